@@ -283,6 +283,7 @@ private:
     TXemMapObjectMem m_buffer;
     TAdres m_bufferAddress;
     TXemMapText m_bufferText;
+    TXemMapObjectMem *m_bufferSource = nullptr; // stored record the buffer shares its blocks with
     int m_bufferIndex = 0;
     bool m_bufferValid = false;
 

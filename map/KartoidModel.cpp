@@ -124,7 +124,7 @@ bool TKartoid::refusedByLock(const TXemMapObjectMem &rec) const
 
 TXemMapObjectMem *TKartoid::bufferTarget() const
 {
-    return m_bufferValid ? Object(m_bufferIndex) : nullptr;
+    return m_bufferValid ? m_bufferSource : nullptr;
 }
 
 bool TKartoid::sharedWithStored(const void *block) const
@@ -151,6 +151,7 @@ void TKartoid::discardBufferPrivateData()
             xem::freeBlock(m_buffer.ExtraBlock);
     }
     std::memset(&m_buffer, 0, sizeof(m_buffer));
+    m_bufferSource = nullptr;
 }
 
 void TKartoid::NewObject()
@@ -222,6 +223,7 @@ void TKartoid::EditObject(int index)
         return;
     discardBufferPrivateData();
     std::memcpy(&m_buffer, rec, sizeof(m_buffer));
+    m_bufferSource = rec;
     m_bufferIndex = index;
     m_bufferText = m_buffer.Kind == cText ? xem::decodeText(m_buffer) : TXemMapText();
     decodeAddress(m_buffer, m_bufferAddress);
@@ -271,7 +273,8 @@ void TKartoid::PostObject()
     if (OnBeforePostObject)
         OnBeforePostObject(this);
 
-    const bool existing = m_bufferIndex >= 0 && m_bufferIndex < ObjectCount();
+    const bool existing = m_bufferSource && m_bufferIndex >= 0 && m_bufferIndex < ObjectCount()
+        && Object(m_bufferIndex) == m_bufferSource;
     const bool emptyText = m_buffer.Kind == cText && xem::decodeText(m_buffer).Text.isEmpty();
     if (m_buffer.PointCount != 0 && !emptyText) {
         TXemMapIndex::CellRect oldCells;
@@ -281,7 +284,7 @@ void TKartoid::PostObject()
         storeBufferAddress();
         if (existing) {
             m_doc->Index.UnindexObject(oldCells, m_bufferIndex);
-            TXemMapObjectMem *stored = m_doc->ObjectList[size_t(m_bufferIndex)];
+            TXemMapObjectMem *stored = m_bufferSource;
             // Free what the stored object owned and the buffer has replaced.
             if (stored->ShapeData != m_buffer.ShapeData)
                 xem::freeShapeData(*stored);
@@ -305,6 +308,7 @@ void TKartoid::PostObject()
             auto *stored = new TXemMapObjectMem;
             std::memcpy(stored, &m_buffer, sizeof(m_buffer));
             m_doc->ObjectList.push_back(stored);
+            m_bufferSource = stored;
             m_doc->Index.IndexObject(m_bufferIndex);
             ++m_doc->Header.NextId;
             if (m_undoArmed) {
@@ -317,10 +321,11 @@ void TKartoid::PostObject()
                     OnUndoAction(!m_undoSteps.empty());
             }
         }
-        pushChangeToLinkedMaps();
     }
     m_doc->Header.ObjectCount = ObjectCount();
     extendExtent(m_buffer);
+    // Linked maps get the new count and extent (and our buffer when they edit the same object).
+    pushChangeToLinkedMaps();
     RedrawMap();
     if (OnAfterPostObject)
         OnAfterPostObject(this);
@@ -539,6 +544,10 @@ void TKartoid::BringToFront(int index)
     m_doc->ObjectList.erase(m_doc->ObjectList.begin() + index);
     grid.ShiftDown(index);
     grid.IndexObject(ObjectCount() - 1);
+    if (m_bufferIndex == index)
+        m_bufferIndex = ObjectCount() - 1;
+    else if (m_bufferIndex > index && m_bufferIndex < ObjectCount())
+        --m_bufferIndex;
     RedrawMap();
 }
 
@@ -554,6 +563,10 @@ void TKartoid::SendToBack(int index)
     grid.ShiftDown(index + 1);
     grid.ShiftUp(0);
     grid.IndexObject(0);
+    if (m_bufferIndex == index)
+        m_bufferIndex = 0;
+    else if (m_bufferIndex >= 0 && m_bufferIndex < index)
+        ++m_bufferIndex;
     RedrawMap();
 }
 
@@ -731,14 +744,18 @@ void TKartoid::setMainKartoid(TKartoid *main)
 void TKartoid::receiveFromMain(const TKartoid &main)
 {
     m_extent = main.m_extent;
-    if (m_bufferValid && main.m_bufferValid && m_bufferIndex == main.m_bufferIndex) {
+    if (m_bufferValid && main.m_bufferValid && m_bufferSource && m_bufferSource == main.m_bufferSource) {
         std::memcpy(&m_buffer, &main.m_buffer, sizeof(m_buffer));
         m_bufferAddress = main.m_bufferAddress;
-    }
-    if (m_bufferIndex >= ObjectCount()) {
+        m_bufferIndex = main.m_bufferIndex;
+    } else if (m_bufferValid && (m_bufferIndex >= ObjectCount() || Object(m_bufferIndex) != m_bufferSource)) {
+        // Our object went away in the main map: forget the buffer without touching shared data.
+        std::memset(&m_buffer, 0, sizeof(m_buffer));
+        m_bufferSource = nullptr;
         m_bufferValid = false;
-        m_bufferIndex = ObjectCount() - 1;
     }
+    if (m_bufferIndex >= ObjectCount())
+        m_bufferIndex = ObjectCount() - 1;
     RedrawMap();
 }
 

@@ -1,0 +1,292 @@
+// Loading the city map at start-up: LoadFromBlob (inflate, parse, bounds, index) against a bare raw
+// inflate of the same blob, the memory the loaded model and its index hold, and the cost of one
+// grid query for a screen-sized view.
+//
+// Usage: bench_map_load [OBJECTS [RUNS]]   (defaults: 300 000 objects, 7 runs per figure)
+//
+// Memory is measured as resident set growth (/proc/self/statm) across the load of a fresh
+// TKartoid. So that the load cannot reuse heap pages freed earlier in the process (which would
+// hide its growth), the synthetic blob is built in a child process before anything else and
+// handed over through a pipe; the fonts that text bounds need are warmed up by a small load
+// first. The allocator's own count of bytes in use (mallinfo2) is printed beside it as a check.
+
+#include "BenchSupport.h"
+#include "SyntheticMap.h"
+
+#include "Kartoid.h"
+#include "MapObjects.h"
+#include "MapStreamReader.h"
+#include "RawDeflate.h"
+
+#include <QApplication>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Resident bytes of the process.
+size_t residentBytes()
+{
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Bytes the allocator has handed out and not yet got back (small chunks and mapped blocks).
+size_t heapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = read(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The deflated synthetic map, built in a child process so that none of the generator's freed
+// heap is left in this one. Falls back to building it here when the child cannot be started.
+QByteArray blobFromChild(int objects, uint32_t seed)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return bench::buildSyntheticMapBlob(objects, seed);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return bench::buildSyntheticMapBlob(objects, seed);
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const QByteArray blob = bench::buildSyntheticMapBlob(objects, seed);
+        const uint64_t size = uint64_t(blob.size());
+        const bool ok = writeAll(fds[1], reinterpret_cast<const char *>(&size), sizeof(size))
+            && writeAll(fds[1], blob.constData(), size_t(size));
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    uint64_t size = 0;
+    QByteArray blob;
+    if (readAll(fds[0], reinterpret_cast<char *>(&size), sizeof(size))) {
+        blob.resize(qsizetype(size));
+        if (!readAll(fds[0], blob.data(), size_t(size)))
+            blob.clear();
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (blob.isEmpty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return bench::buildSyntheticMapBlob(objects, seed);
+    return blob;
+}
+
+// A plain model for timing the stream reader on its own.
+struct PlainModel {
+    TKartoidHeader header;
+    XemDictionary streets, towns;
+    TXemMapList objects;
+    ~PlainModel()
+    {
+        for (TXemMapObjectMem *rec : objects)
+            xem::freeObject(rec);
+    }
+    MapStreamTarget target()
+    {
+        MapStreamTarget t;
+        t.header = &header;
+        t.streets = &streets;
+        t.towns = &towns;
+        t.objects = &objects;
+        return t;
+    }
+};
+
+std::unique_ptr<TKartoid> newMap()
+{
+    auto map = std::make_unique<TKartoid>();
+    map->resize(1280, 800);
+    map->setUseIndex(true);
+    return map;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int objects = argc > 1 ? std::max(1, std::atoi(argv[1])) : bench::kDefaultSyntheticObjects;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const uint32_t seed = 1;
+
+    double t0 = bench::nowMs();
+    const QByteArray blob = blobFromChild(objects, seed);
+    const double buildMs = bench::nowMs() - t0;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // Fonts and the font database are loaded on the first text bounds; keep that out of the figures.
+    {
+        auto warm = newMap();
+        warm->LoadFromBlob(bench::buildSyntheticMapBlob(2000, seed + 1));
+    }
+
+    // ---- Memory of the model and its index ----------------------------------------------------
+    auto map = newMap();
+    malloc_trim(0);
+    const size_t rssBefore = residentBytes();
+    const size_t heapBefore = heapInUse();
+    t0 = bench::nowMs();
+    if (!map->LoadFromBlob(blob)) {
+        std::fprintf(stderr, "the synthetic blob did not inflate\n");
+        return 1;
+    }
+    const double firstLoadMs = bench::nowMs() - t0;
+    const size_t rssAfter = residentBytes();
+    const size_t heapAfter = heapInUse();
+    const double modelBytes = double(rssAfter > rssBefore ? rssAfter - rssBefore : 0);
+    const double heapBytes = double(heapAfter > heapBefore ? heapAfter - heapBefore : 0);
+    const int loaded = map->ObjectCount();
+
+    // ---- Bare inflate ---------------------------------------------------------------------------
+    std::vector<double> inflateTimes;
+    qsizetype inflatedBytes = 0;
+    for (int r = 0; r < runs; ++r) {
+        t0 = bench::nowMs();
+        const xem::InflateResult inflated = xem::rawInflate(blob);
+        inflateTimes.push_back(bench::nowMs() - t0);
+        inflatedBytes = inflated.data.size();
+    }
+
+    // ---- LoadFromBlob into a fresh map (construction and destruction not timed) ----------------
+    // The program loads its map once, into a fresh process whose heap has no free pages to
+    // reuse; trimming the heap before every run keeps the runs like that. The same load on a warm
+    // heap (pages left over from the previous run) is printed beside it.
+    std::vector<double> loadTimes, warmLoadTimes;
+    for (int r = 0; r < runs; ++r) {
+        {
+            auto fresh = newMap();
+            malloc_trim(0);
+            t0 = bench::nowMs();
+            fresh->LoadFromBlob(blob);
+            loadTimes.push_back(bench::nowMs() - t0);
+        }
+        auto fresh = newMap();
+        t0 = bench::nowMs();
+        fresh->LoadFromBlob(blob);
+        warmLoadTimes.push_back(bench::nowMs() - t0);
+    }
+
+    // ---- Where the load time goes ---------------------------------------------------------------
+    const QByteArray stream = xem::rawInflate(blob).data;
+    std::vector<double> parseTimes, parseBoundsTimes, indexTimes, streamLoadTimes, freeTimes;
+    for (int r = 0; r < runs; ++r) {
+        {
+            PlainModel plain;
+            MapStreamTarget target = plain.target();
+            t0 = bench::nowMs();
+            MapStreamReader(stream.constData(), size_t(stream.size())).read(target);
+            parseTimes.push_back(bench::nowMs() - t0);
+            t0 = bench::nowMs();
+        }
+        freeTimes.push_back(bench::nowMs() - t0);
+        {
+            PlainModel plain;
+            MapStreamTarget target = plain.target();
+            MapStreamCallbacks callbacks;
+            callbacks.calcBounds = [&map](TXemMapObjectMem &rec) { map->CalcBounds(rec); };
+            t0 = bench::nowMs();
+            MapStreamReader(stream.constData(), size_t(stream.size())).read(target, 0, callbacks);
+            parseBoundsTimes.push_back(bench::nowMs() - t0);
+        }
+        {
+            auto fresh = newMap();
+            t0 = bench::nowMs();
+            fresh->LoadFromStream(stream);
+            streamLoadTimes.push_back(bench::nowMs() - t0);
+            fresh->setUseIndex(false);
+            t0 = bench::nowMs();
+            fresh->setUseIndex(true);
+            indexTimes.push_back(bench::nowMs() - t0);
+        }
+    }
+
+    // ---- QueryRect for a 1280 x 800 view at Scale 100 ---------------------------------------------
+    const float viewW = 1280, viewH = 800;
+    const float half = bench::kSyntheticHalfSize;
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) * (1.0 / 9007199254740992.0);
+    };
+    std::vector<double> queryTimes;
+    double resultTotal = 0;
+    TXemMapIndex &index = map->MapIndex();
+    const int queries = 3000;
+    queryTimes.reserve(queries);
+    for (int q = 0; q < queries; ++q) {
+        const float x = float(-half + next() * (2 * half - viewW));
+        const float y = float(-half + next() * (2 * half - viewH));
+        const auto start = std::chrono::steady_clock::now();
+        index.QueryRect(x, y, x + viewW, y + viewH);
+        const auto end = std::chrono::steady_clock::now();
+        queryTimes.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        resultTotal += index.ResultCount();
+    }
+
+    const double inflateMs = bench::median(inflateTimes);
+    const double loadMs = bench::median(loadTimes);
+
+    std::printf("synthetic map: %d objects built and deflated in %.0f ms; blob %lld bytes\n", loaded, buildMs,
+                static_cast<long long>(blob.size()));
+    std::printf("load: first in this process %.1f ms, trimmed heap %.1f ms, warm heap %.1f ms (medians)\n", firstLoadMs,
+                bench::median(loadTimes), bench::median(warmLoadTimes));
+    std::printf("load splits (medians): parse %.1f ms, parse+bounds %.1f ms, LoadFromStream %.1f ms, "
+                "index rebuild %.1f ms, freeing a parsed model %.1f ms\n",
+                bench::median(parseTimes), bench::median(parseBoundsTimes), bench::median(streamLoadTimes),
+                bench::median(indexTimes), bench::median(freeTimes));
+    std::printf("memory: resident growth %.1f MB, allocator bytes in use %.1f MB (index cells %.1f MB)\n",
+                modelBytes / 1048576.0, heapBytes / 1048576.0, double(index.memoryBytes()) / 1048576.0);
+    std::printf("query: %.0f index entries per 1280 x 800 view on average\n", resultTotal / queries);
+
+    bench::headline("objects", loaded, "objects");
+    bench::headline("inflated_bytes", double(inflatedBytes), "bytes");
+    bench::headline("load_ms", loadMs, "ms");
+    bench::headline("inflate_ms", inflateMs, "ms");
+    bench::headline("load_to_inflate_ratio", inflateMs > 0 ? loadMs / inflateMs : 0, "x");
+    bench::headline("model_bytes_per_object", loaded > 0 ? modelBytes / loaded : 0, "bytes");
+    bench::headline("model_to_inflated_ratio", inflatedBytes > 0 ? modelBytes / double(inflatedBytes) : 0, "x");
+    bench::headline("query_rect_us", bench::median(queryTimes), "us");
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The subcommands of gradnik-map, one function (and one source file) each, and the helpers they
+// share for messages. Every command takes its own arguments (without the command name) and
+// returns the process exit code.
+
+#include <QString>
+#include <QStringList>
+
+namespace cli {
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1; // a file is missing, unreadable or not what it should be
+constexpr int kExitUsage = 2;   // the command line is wrong
+
+// "gradnik-map: <message>" on standard error (UTF-8).
+void printError(const QString &message);
+// The message, then the command's usage text, on standard error; returns kExitUsage.
+int usageError(const QString &message, const QString &usage);
+// Text on standard output (UTF-8).
+void printOut(const QString &text);
+
+int runDump(const QStringList &args);
+int runConvert(const QStringList &args);
+int runIconLib(const QStringList &args);
+
+extern const char *const kDumpUsage;
+extern const char *const kConvertUsage;
+extern const char *const kIconLibUsage;
+
+} // namespace cli
