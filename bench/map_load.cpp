@@ -26,10 +26,36 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// CPU time of this thread (user and system, page faults included). The figures are taken in CPU
+// time because the machines the benchmarks run on are shared: wall time would count the moments
+// the scheduler gave the core to someone else. Wall-time medians are printed beside them.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of repeated runs of one step.
+struct Samples {
+    std::vector<double> wall, cpu;
+    template <typename F>
+    void time(F &&step)
+    {
+        const double w = bench::nowMs(), c = cpuMs();
+        step();
+        cpu.push_back(cpuMs() - c);
+        wall.push_back(bench::nowMs() - w);
+    }
+    double median() const { return bench::median(cpu); }
+    double wallMedian() const { return bench::median(wall); }
+};
 
 // Resident bytes of the process.
 size_t residentBytes()
@@ -179,66 +205,58 @@ int main(int argc, char **argv)
     const double heapBytes = double(heapAfter > heapBefore ? heapAfter - heapBefore : 0);
     const int loaded = map->ObjectCount();
 
-    // ---- Bare inflate ---------------------------------------------------------------------------
-    std::vector<double> inflateTimes;
+    // ---- Bare inflate against LoadFromBlob, run after run ------------------------------------------
+    // The program loads its map once, into a fresh process whose heap has no free pages to
+    // reuse; trimming the heap before every load keeps the runs like that. The same load on a
+    // warm heap (pages left over from the previous run) is printed beside it. Map construction
+    // and destruction are not timed.
+    Samples inflate, load, warmLoad;
     qsizetype inflatedBytes = 0;
     for (int r = 0; r < runs; ++r) {
-        t0 = bench::nowMs();
-        const xem::InflateResult inflated = xem::rawInflate(blob);
-        inflateTimes.push_back(bench::nowMs() - t0);
-        inflatedBytes = inflated.data.size();
-    }
-
-    // ---- LoadFromBlob into a fresh map (construction and destruction not timed) ----------------
-    // The program loads its map once, into a fresh process whose heap has no free pages to
-    // reuse; trimming the heap before every run keeps the runs like that. The same load on a warm
-    // heap (pages left over from the previous run) is printed beside it.
-    std::vector<double> loadTimes, warmLoadTimes;
-    for (int r = 0; r < runs; ++r) {
+        malloc_trim(0);
+        inflate.time([&] { inflatedBytes = xem::rawInflate(blob).data.size(); });
         {
             auto fresh = newMap();
             malloc_trim(0);
-            t0 = bench::nowMs();
-            fresh->LoadFromBlob(blob);
-            loadTimes.push_back(bench::nowMs() - t0);
+            load.time([&] { fresh->LoadFromBlob(blob); });
         }
         auto fresh = newMap();
-        t0 = bench::nowMs();
-        fresh->LoadFromBlob(blob);
-        warmLoadTimes.push_back(bench::nowMs() - t0);
+        warmLoad.time([&] { fresh->LoadFromBlob(blob); });
     }
 
-    // ---- Where the load time goes ---------------------------------------------------------------
+    // ---- Where the load time goes (warm heap) ----------------------------------------------------
     const QByteArray stream = xem::rawInflate(blob).data;
-    std::vector<double> parseTimes, parseBoundsTimes, indexTimes, streamLoadTimes, freeTimes;
+    Samples parse, parseBounds, parseBoundsNoText, streamLoad, indexBuild, extent, freeModel;
     for (int r = 0; r < runs; ++r) {
         {
-            PlainModel plain;
-            MapStreamTarget target = plain.target();
-            t0 = bench::nowMs();
-            MapStreamReader(stream.constData(), size_t(stream.size())).read(target);
-            parseTimes.push_back(bench::nowMs() - t0);
-            t0 = bench::nowMs();
+            auto plain = std::make_unique<PlainModel>();
+            MapStreamTarget target = plain->target();
+            parse.time([&] { MapStreamReader(stream.constData(), size_t(stream.size())).read(target); });
+            freeModel.time([&] { plain.reset(); });
         }
-        freeTimes.push_back(bench::nowMs() - t0);
         {
             PlainModel plain;
             MapStreamTarget target = plain.target();
             MapStreamCallbacks callbacks;
             callbacks.calcBounds = [&map](TXemMapObjectMem &rec) { map->CalcBounds(rec); };
-            t0 = bench::nowMs();
-            MapStreamReader(stream.constData(), size_t(stream.size())).read(target, 0, callbacks);
-            parseBoundsTimes.push_back(bench::nowMs() - t0);
+            parseBounds.time([&] { MapStreamReader(stream.constData(), size_t(stream.size())).read(target, 0, callbacks); });
+        }
+        {
+            PlainModel plain;
+            MapStreamTarget target = plain.target();
+            MapStreamCallbacks callbacks;
+            callbacks.calcBounds = [&map](TXemMapObjectMem &rec) {
+                if (rec.Kind != cText)
+                    map->CalcBounds(rec);
+            };
+            parseBoundsNoText.time([&] { MapStreamReader(stream.constData(), size_t(stream.size())).read(target, 0, callbacks); });
         }
         {
             auto fresh = newMap();
-            t0 = bench::nowMs();
-            fresh->LoadFromStream(stream);
-            streamLoadTimes.push_back(bench::nowMs() - t0);
+            streamLoad.time([&] { fresh->LoadFromStream(stream); });
             fresh->setUseIndex(false);
-            t0 = bench::nowMs();
-            fresh->setUseIndex(true);
-            indexTimes.push_back(bench::nowMs() - t0);
+            indexBuild.time([&] { fresh->setUseIndex(true); });
+            extent.time([&] { fresh->CalcExtent(); });
         }
     }
 
@@ -265,17 +283,18 @@ int main(int argc, char **argv)
         resultTotal += index.ResultCount();
     }
 
-    const double inflateMs = bench::median(inflateTimes);
-    const double loadMs = bench::median(loadTimes);
+    const double inflateMs = inflate.median();
+    const double loadMs = load.median();
 
-    std::printf("synthetic map: %d objects built and deflated in %.0f ms; blob %lld bytes\n", loaded, buildMs,
+    std::printf("synthetic map: %d objects built and deflated in %.0f ms (wall); blob %lld bytes\n", loaded, buildMs,
                 static_cast<long long>(blob.size()));
-    std::printf("load: first in this process %.1f ms, trimmed heap %.1f ms, warm heap %.1f ms (medians)\n", firstLoadMs,
-                bench::median(loadTimes), bench::median(warmLoadTimes));
-    std::printf("load splits (medians): parse %.1f ms, parse+bounds %.1f ms, LoadFromStream %.1f ms, "
-                "index rebuild %.1f ms, freeing a parsed model %.1f ms\n",
-                bench::median(parseTimes), bench::median(parseBoundsTimes), bench::median(streamLoadTimes),
-                bench::median(indexTimes), bench::median(freeTimes));
+    std::printf("wall-time medians: inflate %.1f ms, load %.1f ms (first load in this process %.1f ms)\n",
+                inflate.wallMedian(), load.wallMedian(), firstLoadMs);
+    std::printf("load on a warm heap: %.1f ms\n", warmLoad.median());
+    std::printf("load splits (warm heap): parse %.1f ms, parse+bounds %.1f ms (of which texts %.1f ms), "
+                "LoadFromStream %.1f ms, index rebuild %.1f ms, extent %.1f ms, freeing a parsed model %.1f ms\n",
+                parse.median(), parseBounds.median(), parseBounds.median() - parseBoundsNoText.median(),
+                streamLoad.median(), indexBuild.median(), extent.median(), freeModel.median());
     std::printf("memory: resident growth %.1f MB, allocator bytes in use %.1f MB (index cells %.1f MB)\n",
                 modelBytes / 1048576.0, heapBytes / 1048576.0, double(index.memoryBytes()) / 1048576.0);
     std::printf("query: %.0f index entries per 1280 x 800 view on average\n", resultTotal / queries);

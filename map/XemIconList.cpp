@@ -2,7 +2,6 @@
 
 #include "XemIcon.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QPainter>

@@ -19,8 +19,9 @@ TXemMapIndex::TXemMapIndex(const TXemMapList *objects) : m_objects(objects)
 
 void TXemMapIndex::resetGrid()
 {
-    m_columns = Range / m_cellSize;
-    m_rows = Range / m_cellSize;
+    // A cell larger than the covered square still leaves one cell.
+    m_columns = std::max(1, Range / m_cellSize);
+    m_rows = m_columns;
     m_cells.clear();
     m_cells.shrink_to_fit();
     m_cells.resize(size_t(m_columns) * size_t(m_rows));

@@ -179,6 +179,7 @@ struct DamagedCase {
     QByteArray stream;
     bool loaded;
     int icons;
+    friend void PrintTo(const DamagedCase &c, std::ostream *os) { *os << c.what; }
 };
 
 class XemIconListDamaged : public ::testing::TestWithParam<DamagedCase>
@@ -327,8 +328,7 @@ TEST_F(XemIconCache, TiesReplaceTheFirstEntryAndNewEntriesStartUnused)
     ASSERT_NE(list.GetPictureByIndex(35), nullptr);
     EXPECT_EQ(list.WorkBitmaps()[0].Index, 35);
     EXPECT_EQ(list.WorkBitmaps()[0].UseCount, 0);
-    // The new entry is now the least used again only after the others: all are at 0, so the
-    // next miss takes the first slot once more.
+    // Every entry is still unused, so the next miss takes the first slot once more.
     ASSERT_NE(list.GetPictureByIndex(36), nullptr);
     EXPECT_EQ(list.WorkBitmaps()[0].Index, 36);
     EXPECT_FALSE(isCached(list, 35));
@@ -350,6 +350,7 @@ struct TransparencyCase {
     bool transparent;
     bool cyanSeeThrough;
     bool redSeeThrough;
+    friend void PrintTo(const TransparencyCase &c, std::ostream *os) { *os << c.what; }
 };
 
 class XemIconTransparency : public ::testing::TestWithParam<TransparencyCase>
@@ -369,10 +370,12 @@ TEST_P(XemIconTransparency, TransparentColourIsHonoured)
     EXPECT_EQ(picture->format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(qAlpha(picture->pixel(0, 0)) == 0, c.cyanSeeThrough);
     EXPECT_EQ(qAlpha(picture->pixel(1, 0)) == 0, c.redSeeThrough);
-    if (!c.cyanSeeThrough)
+    if (!c.cyanSeeThrough) {
         EXPECT_EQ(picture->pixel(0, 0), cyan);
-    if (!c.redSeeThrough)
+    }
+    if (!c.redSeeThrough) {
         EXPECT_EQ(picture->pixel(1, 0), red);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, XemIconTransparency,
@@ -569,7 +572,7 @@ TEST(XemIconBuiltin, SixtyTwoDistinctTransparentIconsOf2102Bytes)
 
 // --- Writing libraries ---------------------------------------------------------------------------
 
-TEST(IconLibraryWriter, RoundTripsThroughTheReader)
+TEST(XemIconWriter, RoundTripsThroughTheReader)
 {
     IconLibraryWriter writer;
     writer.setHeaderText(QStringLiteral("round trip"));
@@ -605,7 +608,7 @@ TEST(IconLibraryWriter, RoundTripsThroughTheReader)
     EXPECT_EQ(fromFile.Count(), 0);
 }
 
-TEST(IconLibraryWriter, Bmp8KeepsColoursAndMakesClearPixelsTheKey)
+TEST(XemIconWriter, Bmp8KeepsColoursAndMakesClearPixelsTheKey)
 {
     const QRgb key = qRgb(0, 255, 255);
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -627,7 +630,7 @@ TEST(IconLibraryWriter, Bmp8KeepsColoursAndMakesClearPixelsTheKey)
     EXPECT_EQ(back.pixel(4, 1), key | 0xFF000000u);
 }
 
-TEST(IconLibraryWriter, Bmp8ReducesManyColoursCloselyAndReproducibly)
+TEST(XemIconWriter, Bmp8ReducesManyColoursCloselyAndReproducibly)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y) {

@@ -148,13 +148,25 @@ TEST_P(IndexSizeRounding, RoundsDownToHundredsAndResizesTheGrid)
     EXPECT_EQ(index.Rows(), GetParam().cells);
     EXPECT_EQ(index.ColumnOffset(), GetParam().cells / 2);
     EXPECT_EQ(index.RowOffset(), GetParam().cells / 2);
+
+    // Any grid files and finds objects, also beyond the covered square.
+    TXemMapList list{xem::allocRecord(), xem::allocRecord()};
+    setBox(*list[1], {-70000, 70000, -70000, 70000});
+    index.setObjects(&list);
+    index.setEnabled(true);
+    index.QueryRect(-1e6f, -1e6f, 1e6f, 1e6f);
+    std::vector<int> found = index.Result();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int>{0, 1}));
+    for (TXemMapObjectMem *rec : list)
+        xem::freeObject(rec);
 }
 
 INSTANTIATE_TEST_SUITE_P(XemMapIndex, IndexSizeRounding,
                          ::testing::Values(SizeCase{1550, 1500, 85}, SizeCase{1000, 1000, 128},
                                            SizeCase{199, 100, 1280}, SizeCase{99, 100, 1280},
-                                           SizeCase{0, 100, 1280}, SizeCase{-300, 100, 1280},
-                                           SizeCase{64000, 64000, 2}));
+                                           SizeCase{-300, 100, 1280}, SizeCase{64000, 64000, 2},
+                                           SizeCase{200000, 200000, 1}));
 
 TEST(XemMapIndex, DefaultGridIs128By128CellsOf1000)
 {
