@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Font caches the text measuring fills stay alive until exit.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -22,16 +22,24 @@ public:
     QSizeF measure(const QString &face, int pixelHeight, const QString &text)
     {
         const Key key{face, pixelHeight};
-        auto it = m_metrics.find(key);
-        if (it == m_metrics.end()) {
-            if (m_metrics.size() > 256)
-                m_metrics.clear();
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            if (m_fonts.size() > 256)
+                m_fonts.clear();
             QFont font(face);
             font.setPixelSize(std::max(1, pixelHeight));
             font.setWeight(QFont::Normal);
-            it = m_metrics.insert(key, QFontMetricsF(font));
+            it = m_fonts.insert(key, FontEntry{QFontMetricsF(font), {}});
         }
-        return QSizeF(it->horizontalAdvance(text), it->height());
+        // Labels repeat (a street's name stands along it many times): shaping a text is the
+        // expensive part, so widths are kept per font.
+        auto width = it->widths.constFind(text);
+        if (width == it->widths.constEnd()) {
+            if (it->widths.size() > 100000)
+                it->widths.clear();
+            width = it->widths.insert(text, it->metrics.horizontalAdvance(text));
+        }
+        return QSizeF(*width, it->metrics.height());
     }
 
 private:
@@ -40,8 +48,12 @@ private:
         int height;
         bool operator==(const Key &o) const { return height == o.height && face == o.face; }
     };
+    struct FontEntry {
+        QFontMetricsF metrics;
+        QHash<QString, qreal> widths;
+    };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.face, k.height); }
-    QHash<Key, QFontMetricsF> m_metrics;
+    QHash<Key, FontEntry> m_fonts;
 };
 
 TextMeasurer &measurer()

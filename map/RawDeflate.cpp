@@ -10,6 +10,9 @@ namespace xem {
 namespace {
 
 constexpr int kRawWindowBits = -15;
+// Deflate expands at most about 1032 times (a 258-byte match coded in two bits); a blob can never
+// need a larger output buffer than this many bytes per input byte.
+constexpr size_t kMaxExpansion = 1040;
 
 // zlib counts input in uInt; larger inputs are handed over in slices.
 void feed(z_stream &zs, const char *&next, size_t &left)
@@ -33,14 +36,18 @@ InflateResult rawInflate(const char *data, size_t size, qsizetype cap)
         return result;
 
     QByteArray &out = result.data;
-    out.resize(std::min(kInflatePresize, cap + kInflateChunk));
+    // The pre-size, unless the blob is too small to ever fill it.
+    qsizetype presize = std::min(kInflatePresize, cap + kInflateChunk);
+    if (size < size_t(presize) / kMaxExpansion)
+        presize = qsizetype(size * kMaxExpansion) + kInflateChunk;
+    out.resize(presize);
     qsizetype produced = 0;
     const char *next = data;
     size_t left = size;
 
     while (produced < cap) {
         if (out.size() - produced < kInflateChunk)
-            out.resize(std::max(out.size() * 2, produced + kInflateChunk));
+            out.resize(std::min(std::max(out.size() * 2, produced + kInflateChunk), cap + kInflateChunk));
         feed(zs, next, left);
         zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
         zs.avail_out = uInt(kInflateChunk);

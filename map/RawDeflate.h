@@ -7,7 +7,8 @@
 
 namespace xem {
 
-// The output buffer starts at this size so maps up to it inflate without reallocating.
+// The output buffer starts at this size so maps up to it inflate without reallocating (smaller
+// when the blob could not inflate to that much).
 constexpr qsizetype kInflatePresize = 15000000;
 // Inflate works in chunks of this many output bytes.
 constexpr qsizetype kInflateChunk = 32768;

@@ -124,7 +124,7 @@ TEST_F(KartoidLoad, ReplacesTheModelAndRestoresTheControlsState)
     EXPECT_EQ(map.UndoCount(), 0);
     EXPECT_FALSE(map.BufferValid());
     ASSERT_EQ(map.ObjectCount(), 3);
-    EXPECT_EQ(map.Header().ObjectCount, 3);
+    EXPECT_EQ(+map.Header().ObjectCount, 3);
     EXPECT_EQ(map.LoadProgress(), 3);
     EXPECT_EQ(map.StreetDict().count(), 2);
     EXPECT_EQ(map.TownDict().count(), 1);
@@ -132,13 +132,13 @@ TEST_F(KartoidLoad, ReplacesTheModelAndRestoresTheControlsState)
 
     // Bounds measured from the points and widened by half the pen; the extent encloses all.
     const TXemMapObjectMem *house = map.Object(0);
-    EXPECT_EQ(house->Corners[0].X, -1.0f);
-    EXPECT_EQ(house->Corners[0].Y, -1.0f);
-    EXPECT_EQ(house->Corners[2].X, 11.0f);
-    EXPECT_EQ(house->Corners[2].Y, 11.0f);
+    EXPECT_EQ(+house->Corners[0].X, -1.0f);
+    EXPECT_EQ(+house->Corners[0].Y, -1.0f);
+    EXPECT_EQ(+house->Corners[2].X, 11.0f);
+    EXPECT_EQ(+house->Corners[2].Y, 11.0f);
     const TXemMapObjectMem *group = map.Object(1);
-    EXPECT_EQ(group->Corners[0].X, 20.0f); // the text's anchor, left of the picture
-    EXPECT_GE(group->Corners[2].Y, 35.0f);  // the picture's lower edge
+    EXPECT_EQ(+group->Corners[0].X, 20.0f); // the text's anchor, left of the picture
+    EXPECT_GE(+group->Corners[2].Y, 35.0f);  // the picture's lower edge
     EXPECT_EQ(map.MapExtent().MinX, -5.0f);
     EXPECT_EQ(map.MapExtent().MinY, -1.0f);
     EXPECT_GE(map.MapExtent().MaxY, 50.0f);
@@ -182,8 +182,8 @@ TEST_F(KartoidLoad, StoredCornersAreKeptUpToVersion7)
         b.pointObject(r, {{1, 2}, {3, 4}});
         map.LoadFromStream(b.bytes());
         ASSERT_EQ(map.ObjectCount(), 1) << version;
-        EXPECT_EQ(map.Object(0)->Corners[0].X, version <= 7 ? -100.0f : 1.0f) << version;
-        EXPECT_EQ(map.Object(0)->Corners[2].Y, version <= 7 ? 100.0f : 4.0f) << version;
+        EXPECT_EQ(+map.Object(0)->Corners[0].X, version <= 7 ? -100.0f : 1.0f) << version;
+        EXPECT_EQ(+map.Object(0)->Corners[2].Y, version <= 7 ? 100.0f : 4.0f) << version;
         EXPECT_EQ(map.MapExtent().MaxX, version <= 7 ? 100.0f : 3.0f) << version;
     }
 }
@@ -218,8 +218,8 @@ TEST_F(KartoidLoad, Version14LimitSetsTheObjectCount)
 {
     map.LoadFromStream(pixels(500), false, 10);
     EXPECT_EQ(map.ObjectCount(), 10);
-    EXPECT_EQ(map.Header().ObjectCount, 10);
-    EXPECT_EQ(map.Object(9)->ID, 10);
+    EXPECT_EQ(+map.Header().ObjectCount, 10);
+    EXPECT_EQ(+map.Object(9)->ID, 10);
 }
 
 TEST_F(KartoidLoad, UnknownVersionLeavesAnEmptyMapSilently)
@@ -233,7 +233,7 @@ TEST_F(KartoidLoad, UnknownVersionLeavesAnEmptyMapSilently)
     EXPECT_EQ(map.ObjectCount(), 0);
     EXPECT_EQ(map.StreetDict().count(), 0);
     EXPECT_TRUE(map.NameMap().isEmpty());
-    EXPECT_EQ(map.Header().Version, 0);
+    EXPECT_EQ(+map.Header().Version, 0);
     EXPECT_EQ(events, std::vector<std::string>({"before", "progress 100", "after"}));
     EXPECT_TRUE(messages.empty());
 
@@ -272,8 +272,8 @@ TEST_F(KartoidLoad, SavedStreamLoadsToTheSameModel)
     ASSERT_EQ(copy.ObjectCount(), map.ObjectCount());
     for (int i = 0; i < map.ObjectCount(); ++i)
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(copy.Object(i)->Corners[k].X, map.Object(i)->Corners[k].X);
-            EXPECT_EQ(copy.Object(i)->Corners[k].Y, map.Object(i)->Corners[k].Y);
+            EXPECT_EQ(+copy.Object(i)->Corners[k].X, +map.Object(i)->Corners[k].X);
+            EXPECT_EQ(+copy.Object(i)->Corners[k].Y, +map.Object(i)->Corners[k].Y);
         }
     EXPECT_EQ(copy.SaveToStream(), saved);
 }

@@ -126,8 +126,8 @@ void expectSentinel(const MapRead &m, size_t index, int id = 999)
 {
     ASSERT_GT(m.objects.size(), index);
     const TXemMapObjectMem &rec = m.at(index);
-    EXPECT_EQ(rec.ID, id);
-    EXPECT_EQ(rec.Kind, cPolygon);
+    EXPECT_EQ(+rec.ID, id);
+    EXPECT_EQ(+rec.Kind, cPolygon);
     EXPECT_TRUE(samePoints(pointsOf(rec), {{-1, -2}, {-3, -4}})) << dump(pointsOf(rec));
 }
 
@@ -157,31 +157,31 @@ TEST_P(MapStreamHeader, ConvertsEveryVersionToTheCurrentForm)
     ASSERT_TRUE(m.result.headerRead);
     EXPECT_EQ(m.result.version, v);
     const TKartoidHeader &r = m.header;
-    EXPECT_EQ(r.Version, v);
+    EXPECT_EQ(+r.Version, v);
     EXPECT_EQ(r.HeaderText.bytes(), h.text);
     EXPECT_EQ(r.NameMap.text(), h.name);
     EXPECT_EQ(r.CreatedBy.text(), h.author);
-    EXPECT_EQ(r.Reserved1, h.reserved1);
-    EXPECT_EQ(r.Mashtab, h.mashtab);
-    EXPECT_EQ(r.Date, h.date);
-    EXPECT_EQ(r.ObjectCount, 0);
-    EXPECT_EQ(r.NextId, h.nextId);
-    EXPECT_EQ(r.XWind, h.xWind);
-    EXPECT_EQ(r.YWind, h.yWind);
-    EXPECT_EQ(r.StreetCount, 4);
-    EXPECT_EQ(r.NextStreetId, 9);
-    EXPECT_EQ(r.TownCount, v >= 9 ? 2 : 0);
-    EXPECT_EQ(r.NextTownId, v >= 9 ? 5 : 0);
-    EXPECT_EQ(r.Scale, v >= 10 ? h.scale : 100.0);
-    EXPECT_EQ(r.Reserved2, v >= 10 ? h.reserved2 : 0);
+    EXPECT_EQ(+r.Reserved1, h.reserved1);
+    EXPECT_EQ(+r.Mashtab, h.mashtab);
+    EXPECT_EQ(+r.Date, h.date);
+    EXPECT_EQ(+r.ObjectCount, 0);
+    EXPECT_EQ(+r.NextId, h.nextId);
+    EXPECT_EQ(+r.XWind, h.xWind);
+    EXPECT_EQ(+r.YWind, h.yWind);
+    EXPECT_EQ(+r.StreetCount, 4);
+    EXPECT_EQ(+r.NextStreetId, 9);
+    EXPECT_EQ(+r.TownCount, v >= 9 ? 2 : 0);
+    EXPECT_EQ(+r.NextTownId, v >= 9 ? 5 : 0);
+    EXPECT_EQ(+r.Scale, v >= 10 ? h.scale : 100.0);
+    EXPECT_EQ(+r.Reserved2, v >= 10 ? h.reserved2 : 0);
     EXPECT_FALSE(m.result.bodyRead);
 
     // One byte short: nothing of the header is taken.
     m.read(b.bytes().chopped(1));
     EXPECT_FALSE(m.result.headerRead);
-    EXPECT_EQ(m.header.Version, 0);
-    EXPECT_EQ(m.header.NameMap.Len, 0);
-    EXPECT_EQ(m.header.Scale, 100.0);
+    EXPECT_EQ(+m.header.Version, 0);
+    EXPECT_EQ(+m.header.NameMap.Len, 0);
+    EXPECT_EQ(+m.header.Scale, 100.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, MapStreamHeader, ::testing::Range(1, 15));
@@ -200,8 +200,8 @@ TEST(MapStreamHeaderUnknown, UnknownVersionReadsNothing)
         EXPECT_FALSE(m.result.headerRead) << version;
         EXPECT_EQ(m.result.version, 0) << version;
         EXPECT_TRUE(m.objects.empty()) << version;
-        EXPECT_EQ(m.header.ObjectCount, 0) << version;
-        EXPECT_EQ(m.header.NameMap.Len, 0) << version;
+        EXPECT_EQ(+m.header.ObjectCount, 0) << version;
+        EXPECT_EQ(+m.header.NameMap.Len, 0) << version;
     }
     MapRead m;
     m.read(QByteArray(44, '\x0E'));
@@ -232,48 +232,48 @@ TEST_P(MapStreamRecord, ReadsEveryFieldAndTrailingPart)
     m.read(b.bytes());
     ASSERT_EQ(m.objects.size(), 2u);
     const TXemMapObjectMem &rec = m.at(0);
-    EXPECT_EQ(rec.ID, 41);
-    EXPECT_EQ(rec.Kind, cLine);
-    EXPECT_EQ(rec.PointCount, 3);
+    EXPECT_EQ(+rec.ID, 41);
+    EXPECT_EQ(+rec.Kind, cLine);
+    EXPECT_EQ(+rec.PointCount, 3);
     EXPECT_TRUE(samePoints(pointsOf(rec), {{10, 20}, {30, 40}, {50, 5}})) << dump(pointsOf(rec));
-    EXPECT_EQ(rec.Ploskost, r.ploskost);
-    EXPECT_EQ(rec.Category, r.category);
-    EXPECT_EQ(rec.Locked, r.locked);
-    EXPECT_EQ(rec.Pen.Color, r.penColor);
-    EXPECT_EQ(rec.Pen.Style, r.penStyle);
-    EXPECT_EQ(rec.Pen.Width, r.penWidth);
-    EXPECT_EQ(rec.Pen.Flags, r.penFlags);
-    EXPECT_EQ(rec.Brush.Color, r.brushColor);
-    EXPECT_EQ(rec.Brush.Style, r.brushStyle);
-    EXPECT_EQ(rec.Alpha, v >= 12 ? r.alpha : 255);
-    EXPECT_EQ(rec.HeightObject, v >= 11 ? r.height : 0.0f);
-    EXPECT_EQ(rec.Reserved1, v <= 3 ? -1 : r.reserved1);
-    EXPECT_EQ(rec.Reserved2, v <= 3 ? 0 : r.reserved2);
+    EXPECT_EQ(+rec.Ploskost, r.ploskost);
+    EXPECT_EQ(+rec.Category, r.category);
+    EXPECT_EQ(+rec.Locked, r.locked);
+    EXPECT_EQ(+rec.Pen.Color, r.penColor);
+    EXPECT_EQ(+rec.Pen.Style, r.penStyle);
+    EXPECT_EQ(+rec.Pen.Width, r.penWidth);
+    EXPECT_EQ(+rec.Pen.Flags, r.penFlags);
+    EXPECT_EQ(+rec.Brush.Color, r.brushColor);
+    EXPECT_EQ(+rec.Brush.Style, r.brushStyle);
+    EXPECT_EQ(+rec.Alpha, v >= 12 ? r.alpha : 255);
+    EXPECT_EQ(+rec.HeightObject, v >= 11 ? r.height : 0.0f);
+    EXPECT_EQ(+rec.Reserved1, v <= 3 ? -1 : r.reserved1);
+    EXPECT_EQ(+rec.Reserved2, v <= 3 ? 0 : r.reserved2);
     // Versions 1..3 store no centre: the middle of the stored box (1,2)-(3,4).
-    EXPECT_EQ(rec.CentreX, v <= 3 ? 2.0f : r.centreX);
-    EXPECT_EQ(rec.CentreY, v <= 3 ? 3.0f : r.centreY);
+    EXPECT_EQ(+rec.CentreX, v <= 3 ? 2.0f : r.centreX);
+    EXPECT_EQ(+rec.CentreY, v <= 3 ? 3.0f : r.centreY);
     // Stored corners are kept up to version 7; later versions are measured.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(rec.Corners[i].X, v <= 7 ? r.corners[i].x : kMeasured) << i;
-        EXPECT_EQ(rec.Corners[i].Y, v <= 7 ? r.corners[i].y : kMeasured) << i;
+        EXPECT_EQ(+rec.Corners[i].X, v <= 7 ? r.corners[i].x : kMeasured) << i;
+        EXPECT_EQ(+rec.Corners[i].Y, v <= 7 ? r.corners[i].y : kMeasured) << i;
     }
     EXPECT_EQ(m.boundsOrder, v >= 8 ? std::vector<int>({41, 999}) : std::vector<int>());
 
-    ASSERT_EQ(rec.HasAddress, 1);
-    ASSERT_NE(rec.AddressBlock, nullptr);
+    ASSERT_EQ(+rec.HasAddress, 1);
+    ASSERT_NE(+rec.AddressBlock, nullptr);
     const TXemMapAddress addr = *rec.AddressBlock;
-    EXPECT_EQ(addr.TownId, v >= 9 ? a.town : -1);
-    EXPECT_EQ(addr.StreetId, a.street);
+    EXPECT_EQ(+addr.TownId, v >= 9 ? a.town : -1);
+    EXPECT_EQ(+addr.StreetId, a.street);
     EXPECT_EQ(addr.House.bytes(), a.house);
-    EXPECT_EQ(addr.Street1Id, v >= 7 ? a.street1 : -1);
+    EXPECT_EQ(+addr.Street1Id, v >= 7 ? a.street1 : -1);
     EXPECT_EQ(addr.House1.bytes(), v >= 7 ? a.house1 : QByteArray());
-    ASSERT_EQ(rec.HasExtra, 1);
-    ASSERT_NE(rec.ExtraBlock, nullptr);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(rec.ExtraBlock), kExtraBlockSize), StreamBuilder::extraBlock(41));
+    ASSERT_EQ(+rec.HasExtra, 1);
+    ASSERT_NE(+rec.ExtraBlock, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(+rec.ExtraBlock), kExtraBlockSize), StreamBuilder::extraBlock(41));
 
     expectSentinel(m, 1);
-    EXPECT_EQ(m.at(1).AddressBlock, nullptr);
-    EXPECT_EQ(m.at(1).ExtraBlock, nullptr);
+    EXPECT_EQ(+m.at(1).AddressBlock, nullptr);
+    EXPECT_EQ(+m.at(1).ExtraBlock, nullptr);
     EXPECT_EQ(m.progress, std::vector<int>({1, 2}));
     EXPECT_FALSE(m.result.truncated);
 }
@@ -330,14 +330,14 @@ TEST_P(MapStreamText, AngleAndSizeAreConverted)
     m.read(b.bytes());
     ASSERT_EQ(m.objects.size(), 2u);
     const TXemMapText t = xem::decodeText(m.at(0));
-    EXPECT_EQ(t.X, 5.0f);
-    EXPECT_EQ(t.Y, 6.0f);
+    EXPECT_EQ(+t.X, 5.0f);
+    EXPECT_EQ(+t.Y, 6.0f);
     // Whole degrees up to version 5, tenths of a degree from version 6 on.
     EXPECT_EQ(t.Angle, v <= 5 ? 450 : v <= 7 ? 45 : 450);
     EXPECT_EQ(t.FontIndex, 1);
     EXPECT_EQ(t.FontSize, v >= 13 ? 14.5f : 14.0f);
     EXPECT_EQ(t.Text, text);
-    EXPECT_EQ(m.at(0).PointCount, StreamBuilder::storedTextSize(text));
+    EXPECT_EQ(+m.at(0).PointCount, StreamBuilder::storedTextSize(text));
     expectSentinel(m, 1);
 }
 
@@ -373,12 +373,12 @@ TEST_P(MapStreamNote, OldNoteRecordsAreConverted)
     m.read(b.bytes());
     ASSERT_EQ(m.objects.size(), 2u);
     const TXemMapZametka note = xem::decodeNote(m.at(0));
-    EXPECT_EQ(note.X, 7.0f);
-    EXPECT_EQ(note.Y, 8.0f);
+    EXPECT_EQ(+note.X, 7.0f);
+    EXPECT_EQ(+note.Y, 8.0f);
     EXPECT_EQ(note.NameLib, lib);
     EXPECT_EQ(note.NamePic, pic);
     EXPECT_EQ(note.Text, text);
-    EXPECT_EQ(m.at(0).PointCount, StreamBuilder::storedNoteSize(text));
+    EXPECT_EQ(+m.at(0).PointCount, StreamBuilder::storedNoteSize(text));
     expectSentinel(m, 1);
 }
 
@@ -400,7 +400,7 @@ TEST_P(MapStreamEllipse, TwoPointEllipsesBecomeFourCornersUpToVersion11)
     const std::vector<Pt> expected = v <= 11 ? std::vector<Pt>{{1, 2}, {5, 2}, {5, 8}, {1, 8}}
                                              : std::vector<Pt>{{1, 2}, {5, 8}};
     EXPECT_TRUE(samePoints(pointsOf(m.at(0)), expected)) << dump(pointsOf(m.at(0)));
-    EXPECT_EQ(m.at(0).PointCount, int(expected.size()));
+    EXPECT_EQ(+m.at(0).PointCount, int(expected.size()));
     EXPECT_TRUE(samePoints(pointsOf(m.at(1)), {{1, 2}, {5, 8}, {0, 0}}));
     expectSentinel(m, 2);
 }
@@ -430,18 +430,18 @@ TEST(MapStreamPicture, HeaderAndPictureBytesByVersion)
         const TXemMapBitmap *bmp = xem::bitmap(m.at(0));
         ASSERT_NE(bmp, nullptr);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(bmp->Corners[i].X, corners[size_t(i)].x);
-            EXPECT_EQ(bmp->Corners[i].Y, corners[size_t(i)].y);
+            EXPECT_EQ(+bmp->Corners[i].X, corners[size_t(i)].x);
+            EXPECT_EQ(+bmp->Corners[i].Y, corners[size_t(i)].y);
         }
-        EXPECT_EQ(bmp->Format, 1);
+        EXPECT_EQ(+bmp->Format, 1);
         // Version 12 stores no transparency: none, with white as the colour.
-        EXPECT_EQ(bmp->Transparent, c.version == 12 ? 0 : 1);
-        EXPECT_EQ(bmp->TransparentColor, c.version == 12 ? 0xFFFFFF : 0x00FF00);
+        EXPECT_EQ(+bmp->Transparent, c.version == 12 ? 0 : 1);
+        EXPECT_EQ(+bmp->TransparentColor, c.version == 12 ? 0xFFFFFF : 0x00FF00);
         if (c.version >= 12) {
-            ASSERT_NE(bmp->Picture, nullptr);
-            EXPECT_EQ(*bmp->Picture, c.picture);
+            ASSERT_NE(+bmp->Picture, nullptr);
+            EXPECT_EQ(*+bmp->Picture, c.picture);
         } else {
-            EXPECT_EQ(bmp->Picture, nullptr); // the stored value was the writing program's pointer
+            EXPECT_EQ(+bmp->Picture, nullptr); // the stored value was the writing program's pointer
         }
         expectSentinel(m, 1);
     }
@@ -473,14 +473,14 @@ TEST_P(MapStreamGroup, NestedGroupsByMemberCount)
     const TXemMapList *top = xem::members(m.at(0));
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(top->size(), 2u);
-    EXPECT_EQ(m.at(0).PointCount, 2);
-    EXPECT_NE(m.at(0).AddressBlock, nullptr);
-    EXPECT_EQ((*top)[0]->ID, 2);
+    EXPECT_EQ(+m.at(0).PointCount, 2);
+    EXPECT_NE(+m.at(0).AddressBlock, nullptr);
+    EXPECT_EQ(+(*top)[0]->ID, 2);
     EXPECT_TRUE(samePoints(pointsOf(*(*top)[0]), {{0, 0}, {1, 1}, {2, 0}}));
     const TXemMapList *nested = xem::members(*(*top)[1]);
     ASSERT_NE(nested, nullptr);
     ASSERT_EQ(nested->size(), 1u);
-    EXPECT_EQ((*nested)[0]->ID, 4);
+    EXPECT_EQ(+(*nested)[0]->ID, 4);
     expectSentinel(m, 1, 5);
     // Members are measured before the group that encloses them; only top-level objects count.
     EXPECT_EQ(m.boundsOrder, v >= 8 ? std::vector<int>({2, 4, 3, 1, 5}) : std::vector<int>());
@@ -508,9 +508,9 @@ TEST(MapStreamGroupV4, MembersAreReadByByteLength)
     const TXemMapList *list = xem::members(m.at(0));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), 2u);
-    EXPECT_EQ(m.at(0).PointCount, 2); // in memory a group counts its members
-    EXPECT_EQ((*list)[1]->ID, 3);
-    EXPECT_EQ((*list)[1]->PointCount, 3);
+    EXPECT_EQ(+m.at(0).PointCount, 2); // in memory a group counts its members
+    EXPECT_EQ(+(*list)[1]->ID, 3);
+    EXPECT_EQ(+(*list)[1]->PointCount, 3);
     expectSentinel(m, 1);
 
     // A byte length that ends inside a member damages the group; reading resumes after it.
@@ -598,14 +598,14 @@ TEST_P(MapStreamToTheEnd, ObjectsAreReadUntilTheStreamEnds)
     ASSERT_EQ(m.objects.size(), 3u);
     EXPECT_EQ(m.result.objectsDamaged, 1);
     // A text turns about its anchor corner; everything else about the middle of its stored box.
-    EXPECT_EQ(m.at(0).CentreX, 8.0f);
-    EXPECT_EQ(m.at(0).CentreY, 9.0f);
+    EXPECT_EQ(+m.at(0).CentreX, 8.0f);
+    EXPECT_EQ(+m.at(0).CentreY, 9.0f);
     EXPECT_EQ(xem::decodeText(m.at(0)).Angle, 900);
-    EXPECT_EQ(m.at(1).ID, 3);
-    EXPECT_EQ(m.at(1).CentreX, 2.0f);
-    EXPECT_EQ(m.at(1).CentreY, 3.0f);
+    EXPECT_EQ(+m.at(1).ID, 3);
+    EXPECT_EQ(+m.at(1).CentreX, 2.0f);
+    EXPECT_EQ(+m.at(1).CentreY, 3.0f);
     expectSentinel(m, 2);
-    EXPECT_EQ(m.header.ObjectCount, 1);
+    EXPECT_EQ(+m.header.ObjectCount, 1);
     EXPECT_FALSE(m.result.truncated);
 
     // An object count of 0 still means an empty map.
@@ -661,10 +661,10 @@ TEST(MapStreamDictionary, Version8HasNoTownDictionaryAndNoTownIds)
     m.read(b.bytes());
     EXPECT_EQ(m.streets.count(), 2);
     EXPECT_EQ(m.towns.count(), 0);
-    EXPECT_EQ(m.header.TownCount, 0);
+    EXPECT_EQ(+m.header.TownCount, 0);
     ASSERT_EQ(m.objects.size(), 1u);
-    EXPECT_EQ(m.at(0).AddressBlock->TownId, -1);
-    EXPECT_EQ(m.at(0).AddressBlock->StreetId, a.street);
+    EXPECT_EQ(+m.at(0).AddressBlock->TownId, -1);
+    EXPECT_EQ(+m.at(0).AddressBlock->StreetId, a.street);
 }
 
 TEST(MapStreamDictionary, FirstEntryWithANameWins)
@@ -721,7 +721,7 @@ TEST(MapStreamLimit, LimitAppliesToVersion14Only)
         MapRead m;
         m.read(b.bytes(), c.limit);
         EXPECT_EQ(int(m.objects.size()), c.expected) << c.version << " limit " << c.limit;
-        EXPECT_EQ(m.header.ObjectCount, c.headerCount) << c.version << " limit " << c.limit;
+        EXPECT_EQ(+m.header.ObjectCount, c.headerCount) << c.version << " limit " << c.limit;
         EXPECT_EQ(m.at(m.objects.size() - 1).ID, c.expected);
     }
 }
@@ -979,13 +979,13 @@ void expectSameObject(const TXemMapObjectMem &a, const TXemMapObjectMem &b)
     std::memset(x.Corners, 0, sizeof(x.Corners));
     std::memset(y.Corners, 0, sizeof(y.Corners));
     EXPECT_EQ(std::memcmp(&x, &y, offsetof(TXemMapObjectMem, ShapeData)), 0);
-    ASSERT_EQ(a.AddressBlock != nullptr, b.AddressBlock != nullptr);
+    ASSERT_EQ(+a.AddressBlock != nullptr, +b.AddressBlock != nullptr);
     if (a.AddressBlock) {
-        EXPECT_EQ(std::memcmp(a.AddressBlock, b.AddressBlock, sizeof(TXemMapAddress)), 0);
+        EXPECT_EQ(std::memcmp(+a.AddressBlock, +b.AddressBlock, sizeof(TXemMapAddress)), 0);
     }
-    ASSERT_EQ(a.ExtraBlock != nullptr, b.ExtraBlock != nullptr);
+    ASSERT_EQ(+a.ExtraBlock != nullptr, +b.ExtraBlock != nullptr);
     if (a.ExtraBlock) {
-        EXPECT_EQ(std::memcmp(a.ExtraBlock, b.ExtraBlock, kExtraBlockSize), 0);
+        EXPECT_EQ(std::memcmp(+a.ExtraBlock, +b.ExtraBlock, kExtraBlockSize), 0);
     }
     if (a.Kind == cGroup) {
         const TXemMapList *la = xem::members(a), *lb = xem::members(b);
@@ -1003,7 +1003,7 @@ void expectSameObject(const TXemMapObjectMem &a, const TXemMapObjectMem &b)
     } else {
         ASSERT_EQ(ObjectDataSize(a), ObjectDataSize(b));
         if (ObjectDataSize(a) > 0) {
-            EXPECT_EQ(std::memcmp(a.ShapeData, b.ShapeData, size_t(ObjectDataSize(a))), 0);
+            EXPECT_EQ(std::memcmp(+a.ShapeData, +b.ShapeData, size_t(ObjectDataSize(a))), 0);
         }
     }
 }
@@ -1157,13 +1157,13 @@ TEST(MapStreamWriter, EveryKindSurvivesTheRoundTrip)
     EXPECT_EQ(m.result.version, 14);
     EXPECT_FALSE(m.result.truncated);
     EXPECT_EQ(m.result.objectsDamaged, 0);
-    EXPECT_EQ(m.header.Version, 14);
-    EXPECT_EQ(m.header.ObjectCount, int(model.objects.size()));
-    EXPECT_EQ(m.header.StreetCount, 2);
-    EXPECT_EQ(m.header.TownCount, 1);
+    EXPECT_EQ(+m.header.Version, 14);
+    EXPECT_EQ(+m.header.ObjectCount, int(model.objects.size()));
+    EXPECT_EQ(+m.header.StreetCount, 2);
+    EXPECT_EQ(+m.header.TownCount, 1);
     EXPECT_EQ(m.header.NameMap.text(), QStringLiteral("Город"));
-    EXPECT_EQ(m.header.Scale, 333.0);
-    EXPECT_EQ(m.header.NextId, 77);
+    EXPECT_EQ(+m.header.Scale, 333.0);
+    EXPECT_EQ(+m.header.NextId, 77);
     EXPECT_EQ(m.streets.idOf(QStringLiteral("МИРА")), 2);
     EXPECT_EQ(m.towns.idOf(QStringLiteral("ГОРОД")), 1);
     ASSERT_EQ(m.objects.size(), model.objects.size());
@@ -1184,7 +1184,7 @@ TEST(MapStreamWriter, MapWithoutObjectsIsTheHeaderAlone)
     MapRead m;
     m.read(written);
     EXPECT_TRUE(m.result.headerRead);
-    EXPECT_EQ(m.header.StreetCount, 1);
+    EXPECT_EQ(+m.header.StreetCount, 1);
     EXPECT_EQ(m.streets.count(), 0);
 }
 
@@ -1219,8 +1219,15 @@ TEST(MapStreamDeflate, RoundTripAndDamage)
 
 TEST(MapStreamDeflate, OutputGrowsPastThePresizeAndStopsAtTheCap)
 {
-    const QByteArray big(xem::kInflatePresize + 1000000, 'M');
+    // Letters without long repeats, so the blob is large enough to start from the full pre-size.
+    QByteArray big(xem::kInflatePresize + 1000000, '\0');
+    uint32_t state = 12345;
+    for (char &c : big) {
+        state = state * 1103515245u + 12345u;
+        c = char('a' + (state >> 28));
+    }
     const QByteArray blob = xem::rawDeflate(big, 1);
+    ASSERT_GT(blob.size(), xem::kInflatePresize / 1040);
     const xem::InflateResult whole = xem::rawInflate(blob);
     EXPECT_TRUE(whole.complete);
     EXPECT_EQ(whole.data.size(), big.size());

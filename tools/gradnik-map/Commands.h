@@ -23,9 +23,11 @@ void printOut(const QString &text);
 int runDump(const QStringList &args);
 int runConvert(const QStringList &args);
 int runIconLib(const QStringList &args);
+int runSample(const QStringList &args);
 
 extern const char *const kDumpUsage;
 extern const char *const kConvertUsage;
 extern const char *const kIconLibUsage;
+extern const char *const kSampleUsage;
 
 } // namespace cli

@@ -11,7 +11,7 @@
 namespace cli {
 
 const char *const kConvertUsage =
-    "convert ФАЙЛ ВЫХОД [--deflate] записать карту любой версии в версии 14 (--deflate: сжать, как в базе)";
+    "convert ФАЙЛ ВЫХОД [--deflate]   записать карту любой версии в версии 14 (--deflate: сжать, как в базе)";
 
 int runConvert(const QStringList &args)
 {

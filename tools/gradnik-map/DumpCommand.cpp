@@ -10,7 +10,7 @@
 
 namespace cli {
 
-const char *const kDumpUsage = "dump [--json] ФАЙЛ          содержимое карты: текстом для человека или одним документом JSON";
+const char *const kDumpUsage = "dump [--json] ФАЙЛ              содержимое карты: текстом для человека или одним документом JSON";
 
 int runDump(const QStringList &args)
 {

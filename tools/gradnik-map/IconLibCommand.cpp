@@ -11,7 +11,7 @@
 
 namespace cli {
 
-const char *const kIconLibUsage = "iconlib ФАЙЛ                библиотека значков (.lib): название и список значков";
+const char *const kIconLibUsage = "iconlib ФАЙЛ                    библиотека значков (.lib): название и список значков";
 
 namespace {
 

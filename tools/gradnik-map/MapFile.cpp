@@ -70,7 +70,9 @@ bool decodeMapBytes(const QByteArray &bytes, MapFile &out, QString &error)
                         .arg(MapStreamReader::headerSize(version))
                         .arg(bytes.size());
         else
-            error = QStringLiteral("неизвестная версия формата карты %1 (известны версии 1..14), и это не сжатая карта").arg(version);
+            error = QStringLiteral("это не карта: неизвестная версия формата %1 по смещению 41 (известны версии 1..14), "
+                                   "а распаковать файл как сжатую карту не удалось")
+                        .arg(version);
         return false;
     }
     error = QStringLiteral("это не карта: %1 байт — меньше заголовка карты, и это не сжатые данные").arg(bytes.size());

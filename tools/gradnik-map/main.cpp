@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"dump", cli::runDump, &cli::kDumpUsage},
     {"convert", cli::runConvert, &cli::kConvertUsage},
     {"iconlib", cli::runIconLib, &cli::kIconLibUsage},
+    {"sample", cli::runSample, &cli::kSampleUsage},
 };
 
 QString usageText()

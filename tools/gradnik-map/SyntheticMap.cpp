@@ -309,10 +309,10 @@ void Generator::setPoints(TXemMapObjectMem &rec, const std::vector<TXemPoint> &p
 }
 
 // House number in CP1251 from the position on the street: odd numbers on one side, even on the
-// other, one number per 25 m; sometimes a letter ("12А") or a building number ("7/2").
+// other, one number per 50 m; sometimes a letter ("12А") or a building number ("7/2").
 QByteArray houseNumber(Random &rnd, double along, int side)
 {
-    const int number = 2 * int(along / 25) + (side > 0 ? 1 : 2);
+    const int number = 2 * int(along / 50) + (side > 0 ? 1 : 2);
     QByteArray house = QByteArray::number(number);
     const double r = rnd.unit();
     if (r < 0.08)
