@@ -241,6 +241,53 @@ public:
     TXemIcon *XemMapIcon() const { return m_xemMapIcon; }
     void setXemMapIcon(TXemIcon *icons) { m_xemMapIcon = icons; }
 
+    // ---- Rendering: pipeline, drawing back ends, 3D view, labels and note icons ------------------
+    // (members of the rendering side are declared here)
+    // ---- end of rendering ----------------------------------------------------------------------
+
+    // ---- Input: instruments, hit-testing, measuring, selection, blinking, hints ---------------
+    // Overlay hooks called by the paint handler: the measure polyline and the hints go onto the
+    // overlay buffer (screen pixels); selection frame, handles and rubber band go straight onto
+    // the control after the buffer was put on screen.
+    void paintMeasureLine(QPainter &overlay);
+    void paintHints(QPainter &overlay);
+    void paintControlOverlays(QPainter &screen);
+
+    // Blinking: objects of the blink list flash on the blink timer.
+    bool isBlinking(int index) const;
+    // Applies the blink colours of the current phase to a copy of a record (fires OnBlinkObject).
+    void blinkColours(TXemMapObjectMem &copy);
+    void StartBlink(const std::vector<int> &indexes, int high);
+    void StopBlink();
+    void RefreshObject(int index);
+
+    // Picking: fills FoundList with the objects under a world point.
+    bool FindObjectsAt(float x, float y);
+    int PickObjectAt(float x, float y);
+    int HitTestObject(float x, float y, int index, const TXemMapList &list);
+
+    // Input events.
+    std::function<void(TKartoid *, bool found)> OnAfterLocate;
+    std::function<void(TKartoid *, const QString &text, double lastLength, double totalLength)> OnMeasure;
+    std::function<void(int &cursor, bool &active)> OnCursorChange;
+    std::function<void(const TXemMapObjectMem &object, TXemMapPen &pen, TXemMapBrush &brush)> OnBlinkObject;
+    std::function<void(TKartoid *)> OnChangeInstrument;
+    std::function<void(TKartoid *)> OnMouseEnter;
+    std::function<void(TKartoid *)> OnMouseLeave;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+public:
+    // ---- end of input ----------------------------------------------------------------------------
+
     // ---- Events --------------------------------------------------------------------------------
     std::function<void(TKartoid *)> OnBeforePostObject;
     std::function<void(TKartoid *)> OnAfterPostObject;
@@ -317,4 +364,10 @@ private:
     bool m_fullRedraw = true;
 
     TXemIcon *m_xemMapIcon = nullptr;
+
+    // ---- Rendering state (private) -------------------------------------------------------------
+    // ---- end of rendering state ------------------------------------------------------------------
+
+    // ---- Input state (private) -----------------------------------------------------------------
+    // ---- end of input state ----------------------------------------------------------------------
 };

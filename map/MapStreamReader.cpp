@@ -266,8 +266,9 @@ MapStreamReader::Status MapStreamReader::readObject(int depth, TXemMapObjectMem 
 
     RecordPtr holder(xem::allocRecord());
     TXemMapObjectMem &rec = *holder;
+    // The pen width is an Integer up to version 12 and a Single from 13 on.
+    const bool penWidthIsInt = m_version <= 12;
     int32_t penWidthInt = 0;
-    bool penWidthIsInt = m_version <= 12;
 
     if (m_version >= 8) {
         rec.ID = at<int32_t>(p, 0);
