@@ -1,20 +1,13 @@
 // Fuzz target: icon library streams through TXemIconList::LoadFromStream, then a few pictures
 // decoded and prepared from whatever was read.
 
+#include "FuzzSupport.h"
 #include "map/XemIconList.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,24 +1,10 @@
 // libFuzzer target: arbitrary bytes loaded as a map stream into a map control.
+#include "FuzzSupport.h"
 #include "Kartoid.h"
 
-#include <QApplication>
 #include <QByteArray>
 
 #include <cstdint>
-#include <cstdlib>
-
-// Font caches the text measuring fills stay alive until exit.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
