@@ -13,7 +13,10 @@
 // Coordinate spaces: world units (float, X right, Y down) for everything stored; screen pixels
 // of the control for the view. Scale is a percentage: 100 = one world unit per pixel.
 
+#include "Building3D.h"
+#include "DrawObject.h"
 #include "MapTypes.h"
+#include "MyImage.h"
 #include "XemDictionary.h"
 #include "XemMapIndex.h"
 #include "XemMapOptions.h"
@@ -26,6 +29,8 @@
 #include <vector>
 
 class TXemIcon;
+class KartoidRenderer;
+class QPainter;
 
 // Instruments of the map control (the editing ones are never enabled by the guide).
 enum TInstrument {
@@ -69,7 +74,7 @@ struct TXemMapExtent {
     float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
 };
 
-class TKartoid : public QWidget
+class TKartoid : public QWidget, public TMyImage
 {
     Q_OBJECT
 
@@ -242,38 +247,229 @@ public:
     void setXemMapIcon(TXemIcon *icons) { m_xemMapIcon = icons; }
 
     // ---- Rendering: pipeline, drawing back ends, 3D view, labels and note icons ------------------
-    // (members of the rendering side are declared here)
+    // Spaces: world units (float) for the map; device pixels for the back buffer, the overlay
+    // buffer and the screen (the same pixels while OutputFactor is 1, printer pixels otherwise).
+
+    // World -> device pixels, fractional: ((x - XWind) * k, (y - YWind) * k), k = ZoomFactor *
+    // OutputFactor in single precision.
+    void MapToScreen(float &x, float &y) const;
+    // Screen pixels -> world (OutputFactor not applied).
+    void ScreenToMap(float &x, float &y) const;
+    // Polyline conversion world -> device pixels into `out` (room for `count` points). The
+    // simplifying flavour drops points within one pixel of the last kept one (only for more
+    // than 10 points); the plain flavour keeps every point. Both return the number of points
+    // written, or -1 when a coordinate cannot be turned into a pixel (not finite, or beyond the
+    // integer range), which the renderer treats as an object it cannot draw.
+    int PolylineToScreen(int count, const TXemPoint *points, QPoint *out) const;
+    int PolylineToScreenPlain(int count, const TXemPoint *points, QPoint *out) const;
+    // The shared point buffer (slot 0 reserved; objects are converted into slots 1 onward).
+    static constexpr int PointBufferSize = 100000;
+    QPoint *PointBuffer();
+    // Extra multiplier for the output device; 1 on the screen (each screen render resets it).
+    float OutputFactor() const { return m_outputFactor; }
+    void setOutputFactor(float factor) { m_outputFactor = factor; }
+
+    void CentreAt(double scale, float y, float x);
+    // Direction 0 left, 1 up, 2 right, 3 down, 4 up-left, 5 up-right, 6 down-right, 7 down-left;
+    // steps in pixels. Shifts the back buffer and renders the uncovered strips; no repaint.
+    void ScrollMap(int direction, int dx, int dy);
+    void FlyTo(double steps, double targetScale, float y, float x);
+    // Frames shown by the last FlyTo.
+    int FlyFrames() const { return m_flyFrames; }
+
+    // Painting suspended (nothing is rendered, the screen is not updated) until UnlockPaint,
+    // which redraws.
+    void LockPaint();
+    void UnlockPaint();
+    bool PaintEnabled() const { return m_paintEnabled; }
+
+    int32_t BackgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(int32_t color);
+    // Background picture tiled under the map while the Texture option is on.
+    const QImage &Grass() const;
+    void setGrass(const QImage &picture);
+    // Radius of the marks of pixel objects in world units (0: one dot of the pen width).
+    float PointRadius() const;
+    void setPointRadius(float radius);
+
+    // The rendered map (the control's own picture) and the bitmap the paint composes on it.
+    QImage &BackBuffer() { return Picture(); }
+    const QImage &OverlayBuffer() const;
+    void RedrawRegions(const QRect *rects, int high);
+    void RedrawRect(const QRect &rect);
+    // Sets FullRedraw and schedules a paint, which renders (the cheap form of "redraw later").
+    void markFullRedraw();
+    bool isRendering() const;
+    // Fills DrawLists / BuildingLists (list = layer + 64) with the objects to draw for a world
+    // rectangle.
+    void CollectVisibleObjects(float minX, float minY, float maxX, float maxY, bool clearLists);
+    const std::vector<int> &DrawLists(int list) const;
+    const std::vector<int> &BuildingLists(int list) const;
+    // Draws one object (pass 0 or 1) onto `canvas` with the current view. Returns false for an
+    // object whose data cannot be drawn (missing or short shape data, coordinates that do not
+    // convert to pixels); CheckObjects removes such objects. Nothing is thrown.
+    bool DrawMapObject(const TXemMapObjectMem &object, QPainter &canvas, int pass);
+    TDrawObject &DrawObject();
+    // Screen rectangle to redraw when one object changed (box + SizeRect + 8, widened for its label).
+    QRect objectRefreshRect(int index);
+
+    // 3D view.
+    bool view3DActive() const; // View3D on and Scale >= MinScale3D
+    const TDepthLine &DepthLine() const;
+    // Height of an object for the 3D view: the stored height, then OnHeightObject.
+    float objectHeight(const TXemMapObjectMem &object);
+    // Roof and walls of a raised polygon in device pixels for the current view; false (flat) when
+    // the 3D view is off, the object is not a raised polygon or has more than 500 points.
+    bool buildingGeometry(const TXemMapObjectMem &object, TBuilding3D &out);
+
+    // Address labels: the label text ("12", "12/3") and its anchor in world units.
+    static QString addressLabelText(const TXemMapObjectMem &object);
+    void labelAnchor(const TXemMapObjectMem &object, float &x, float &y) const;
+
+    // Trial-renders every object, logs those that cannot be drawn to "errors.log" in the current
+    // folder and removes them. Returns how many were removed.
+    int CheckObjects();
+
+    // Render events.
+    std::function<void(QPainter &canvas)> OnBeforeRisovan;
+    // The view rectangle in world units (not grown for the 3D view).
+    std::function<void(QPainter &canvas, float x, float y, float x1, float y1)> OnPaintBackground;
+    std::function<void(const TXemMapObjectMem &object, bool &visible)> OnFilteredObject;
+    std::function<void(const TXemMapObjectMem &object, float &height)> OnHeightObject;
+    std::function<void(const TXemMapObjectMem &group, const TXemMapObjectMem &object, uint8_t &alpha,
+                       TXemCanvasPen &pen, TXemCanvasBrush &brush, bool flagBorder)>
+        OnPaintObject;
+    // style: xemLineStandart or xemLineRailRoad; points: the converted device points.
+    std::function<void(const TXemMapObjectMem &object, int &style, std::vector<QPoint> &points)> OnPaintPolyLineEvent;
+    std::function<void(const TXemMapObjectMem &object, int x, int y, int numberPixel, double koef, QPainter &canvas)>
+        OnPixelLineEvent;
+    std::function<void(const TXemMapObjectMem &object, bool &visible, int &x, int &y, int32_t objectColor,
+                       int32_t &fontColor, int32_t &backgroundColor, int32_t &borderColor, int &fontSize, QString &text)>
+        OnPaintAddress;
+    std::function<void(QPainter &canvas)> OnAfterRisovan;
+    std::function<void(QImage &overlay)> OnBeforePaint;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+public:
     // ---- end of rendering ----------------------------------------------------------------------
 
     // ---- Input: instruments, hit-testing, measuring, selection, blinking, hints ---------------
+    // Pixels here are the control's screen pixels; world points are in world units.
+
+    // The full behaviour of setting the Instrument property: leaving iMeasure clears the measure
+    // polyline, leaving a region instrument clears its outline, the rubber band is forgotten, the
+    // cursor becomes the instrument's, OnChangeInstrument fires.
+    void changeInstrument(TInstrument instrument);
+
     // Overlay hooks called by the paint handler: the measure polyline and the hints go onto the
-    // overlay buffer (screen pixels); selection frame, handles and rubber band go straight onto
+    // overlay buffer; selection frame, handles, region outline and rubber band go straight onto
     // the control after the buffer was put on screen.
     void paintMeasureLine(QPainter &overlay);
     void paintHints(QPainter &overlay);
     void paintControlOverlays(QPainter &screen);
 
+    // Edge scrolling: the zone code (1000..1007, = its cursor) under a pixel sets ScrollDirection
+    // (0..7, -1 outside every zone) and the cursor; true inside a zone.
+    bool UpdateScrollZone(int x, int y);
+    // Scrolls towards ScrollDirection while the pressing button is held and the pointer stays
+    // in a zone, waiting DelayScroll ms between steps with the event loop running. True if it
+    // scrolled.
+    bool AutoScroll();
+    int ScrollDirection() const;
+    // True while a middle-button pan runs.
+    bool Panning() const;
+    // Last pointer position in pixels.
+    QPoint MousePos() const;
+    // True while an input operation that runs the event loop (edge scroll, pan) is in progress.
+    bool IsDrawing() const;
+
+    // Measuring: world points of the measure polyline (the last one follows the pointer).
+    const std::vector<TXemPoint> &MeasurePoints() const;
+    void ClearMeasure();
+    // "L= " and the length formatted "#0.0 m."; the label of a vertex hint ("#0 m." below
+    // 1000 m, "#0.00 km." from 1000 m on). Lengths in metres.
+    static QString measureText(double metres);
+    static QString measureHintText(double metres);
+
+    // Picking: fills FoundList with the objects under a world point, nearest (drawn last) last.
+    bool FindObjectsAt(float x, float y);
+    int PickObjectAt(float x, float y);
+    // `index` when the object list[index] lies under the world point, else -1.
+    int HitTestObject(float x, float y, int index, const TXemMapList &list);
+
+    // Selection: the selected flag (the edit buffer holds the selected object) and the multiple
+    // selection (object indexes).
+    bool SelectedObject() const;
+    void setSelectedObject(bool selected);
+    const std::vector<int> &SelectedList() const;
+    void setSelectedList(const std::vector<int> &indexes);
+    void ClearSelection();
+    // 0 resize and move, 1 node editing, 2 rotation; setting it repaints.
+    int TypeOperand() const;
+    void setTypeOperand(int mode);
+    // Sets the handle cursor under a pixel; false (and nothing set) when no handle is there.
+    bool UpdateHandleCursor(int x, int y);
+    // Selection frame and handles, drawn onto the control.
+    void PaintSelection(QPainter &screen);
+    // The object menu of a selected object (items named and captioned as the engine names
+    // them); the caller owns it.
+    class QMenu *CreateObjectMenu(QWidget *parent);
+
     // Blinking: objects of the blink list flash on the blink timer.
+    const std::vector<int> &BlinkList() const;
+    // True in the "on" phase, in which blinking objects are drawn with the blink colours.
+    bool BlinkPhase() const;
+    // True when the object at `index` is in the blink list and the phase is "on": the renderer
+    // then draws a copy of it through blinkColours (and without OnPaintObject).
     bool isBlinking(int index) const;
-    // Applies the blink colours of the current phase to a copy of a record (fires OnBlinkObject).
+    // Applies the "on" phase colours to a copy of a record: the pen colour's bitwise complement
+    // and the brush colour's (255 - r, 255 - g, 255 - b), then OnBlinkObject. Group members are
+    // coloured the same way. Leaves the copy alone in the "off" phase.
     void blinkColours(TXemMapObjectMem &copy);
     void StartBlink(const std::vector<int> &indexes, int high);
     void StopBlink();
+    // One tick of the blink timer.
+    void BlinkTimer();
+    int TimerInterval() const; // milliseconds
+    void setTimerInterval(int milliseconds);
+    // Redraws the screen rectangle of one object when it is in view.
     void RefreshObject(int index);
 
-    // Picking: fills FoundList with the objects under a world point.
-    bool FindObjectsAt(float x, float y);
-    int PickObjectAt(float x, float y);
-    int HitTestObject(float x, float y, int index, const TXemMapList &list);
+    // Hints drawn over the map.
+    class TXemHint &MapHint();
 
-    // Input events.
+    // The cursor number last chosen (after OnCursorChange); see MapCursors.
+    int CurrentCursor() const;
+
+    // Input events. The inherited mouse events fire from the control's own handlers: OnMouseDown
+    // before the instrument handles a press, OnMouseMove and OnMouseUp after it handled the move
+    // or release; OnMouseWheel first (a handler sets `handled` to keep the event).
     std::function<void(TKartoid *, bool found)> OnAfterLocate;
-    std::function<void(TKartoid *, const QString &text, double lastLength, double totalLength)> OnMeasure;
+    // text may be changed by the handler; lengths in metres.
+    std::function<void(TKartoid *, QString &text, double segment, double total)> OnMeasure;
+    // active: the control chose a cursor of its own (false: the default cursor).
     std::function<void(int &cursor, bool &active)> OnCursorChange;
     std::function<void(const TXemMapObjectMem &object, TXemMapPen &pen, TXemMapBrush &brush)> OnBlinkObject;
     std::function<void(TKartoid *)> OnChangeInstrument;
     std::function<void(TKartoid *)> OnMouseEnter;
     std::function<void(TKartoid *)> OnMouseLeave;
+    std::function<void(TKartoid *, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
+    std::function<void(TKartoid *, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+    std::function<void(TKartoid *, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseUp;
+    std::function<void(TKartoid *, Qt::KeyboardModifiers shift, int delta, QPoint pos, bool &handled)> OnMouseWheel;
+    std::function<void(TKartoid *)> OnDblClick;
+    // key may be set to 0 by the handler to keep the control from acting on it.
+    std::function<void(TKartoid *, int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    // Before and after an edge scroll.
+    std::function<void(TKartoid *)> OnBeforeScroll;
+    std::function<void(TKartoid *)> OnAfterScroll;
+    // Region instruments: the outline (world points) before the selection is made from it, and
+    // after it was made (SelectedList holds the objects inside).
+    std::function<void(TKartoid *, const std::vector<TXemPoint> &outline)> OnRegion;
+    std::function<void(TKartoid *)> OnAfterRegion;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -366,8 +562,53 @@ private:
     TXemIcon *m_xemMapIcon = nullptr;
 
     // ---- Rendering state (private) -------------------------------------------------------------
+    friend class KartoidRenderer;
+    struct RendererDeleter {
+        void operator()(KartoidRenderer *renderer) const;
+    };
+    static KartoidRenderer *createRenderer(TKartoid *map);
+    void syncOptions();
+    bool renderTo(const QRect *rects, int count);
+    void shiftBackBuffer(int dx, int dy);
+
+    float m_outputFactor = 1.0f;
+    bool m_paintEnabled = true;
+    int32_t m_backgroundColor = 32768;
+    int m_flyFrames = 0;
+    // Everything else of the renderer; created with the control (attributes, buffers, lists).
+    std::unique_ptr<KartoidRenderer, RendererDeleter> m_render{createRenderer(this)};
     // ---- end of rendering state ------------------------------------------------------------------
 
     // ---- Input state (private) -----------------------------------------------------------------
+    struct InputState;
+    struct InputStateDeleter {
+        void operator()(InputState *state) const;
+    };
+    static InputState *createInputState(TKartoid *map);
+    void setMapCursor(int number);
+    int instrumentCursor() const;
+    bool inBorderMargins(QPoint p) const;
+    int handleAt(int x, int y);
+    void dragHandle(QPoint p);
+    // Runs the event loop for that long (edge scroll and pan wait between their steps).
+    void waitProcessingEvents(int milliseconds);
+    void runPan(QPoint anchor);
+    void pressInstrument(QMouseEvent *event);
+    void moveInstrument(QMouseEvent *event);
+    void releaseInstrument(QMouseEvent *event);
+    void pickPress(QMouseEvent *event);
+    void linzaZoom(float x, float y, bool zoomIn);
+    void dragMove(QPoint p);
+    void measureChanged();
+    void endAction();
+    void finishDrawing();
+    void finishRegion();
+    // depth 0: a top-level object (only those are raised in the 3D view); group members deeper.
+    bool hitRecord(float x, float y, const TXemMapObjectMem &rec, int depth);
+    QSizeF noteIconSize(const TXemMapObjectMem &rec);
+    TXemIcon &noteIcons();
+    // Everything else of the input side (pointer, measure, band, selection, blink timer, hints);
+    // created with the control.
+    std::unique_ptr<InputState, InputStateDeleter> m_input{createInputState(this)};
     // ---- end of input state ----------------------------------------------------------------------
 };

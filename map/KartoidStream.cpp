@@ -14,10 +14,11 @@ namespace {
 // Progress is reported every this many top-level objects.
 constexpr int kProgressStep = 100;
 
-// The trial render of every loaded object (CheckObjects: objects that fail to draw are logged to
-// "errors.log" and removed) belongs to the renderer and is called from here once it exists.
-void checkObjectsAfterLoad(TKartoid &)
+// The trial render of every loaded object: objects that fail to draw are logged to "errors.log"
+// and removed.
+void checkObjectsAfterLoad(TKartoid &map)
 {
+    map.CheckObjects();
 }
 
 } // namespace

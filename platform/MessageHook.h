@@ -3,7 +3,6 @@
 // program never blocks on a box nobody sees.
 
 #include <QString>
-
 #include <functional>
 
 namespace messages {

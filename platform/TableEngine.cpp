@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +25,16 @@ bool isNotADatabase(int code)
 {
     const int primary = code & 0xFF;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 // Makes a rename in `folder` durable.
@@ -58,7 +67,10 @@ bool schemaMatches(const TTableDef &declared, const TTableDef &stored)
     return true;
 }
 
-TDatabase::TDatabase(const QString &databaseName) : m_databaseName(databaseName) {}
+TDatabase::TDatabase(const QString &databaseName)
+    : m_databaseName(databaseName)
+{
+}
 
 TDatabase::~TDatabase() { Close(); }
 
@@ -75,10 +87,7 @@ void TDatabase::setError(int code, const QString &text)
     m_lastError = text;
 }
 
-QString TDatabase::sqliteMessage() const
-{
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-}
+QString TDatabase::sqliteMessage() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
 
 bool TDatabase::applyCodecSettings(sqlite3 *db)
 {
@@ -133,7 +142,7 @@ TOpenStatus TDatabase::openExisting()
         return fail(TOpenStatus::Failed, rc, QStringLiteral("Файл базы данных %1 не открывается").arg(m_fileName));
     if (!applyCodecSettings(db))
         return fail(TOpenStatus::Failed, sqlite3_errcode(db),
-                    QStringLiteral("Не удалось задать ключ базы данных %1").arg(m_fileName));
+            QStringLiteral("Не удалось задать ключ базы данных %1").arg(m_fileName));
 
     // The first read decrypts the catalogue: a wrong password, a damaged file or a file that is
     // no database fails here, before anything could be written.
@@ -144,16 +153,19 @@ TOpenStatus TDatabase::openExisting()
             const int code = probe.ok() ? sqlite3_extended_errcode(db) : rc;
             if (isNotADatabase(code) || isNotADatabase(rc))
                 return fail(TOpenStatus::NotADatabase, SQLITE_NOTADB,
-                            QStringLiteral("Файл %1 не удаётся прочитать: неверный пароль, файл повреждён "
-                                           "или не является базой данных")
-                                .arg(m_fileName));
+                    QStringLiteral("Файл %1 не удаётся прочитать: неверный пароль, файл повреждён "
+                                   "или не является базой данных")
+                        .arg(m_fileName));
             return fail(TOpenStatus::Failed, code,
-                        QStringLiteral("Ошибка чтения базы данных %1: %2")
-                            .arg(m_fileName, QString::fromUtf8(sqlite3_errmsg(db))));
+                QStringLiteral("Ошибка чтения базы данных %1: %2")
+                    .arg(m_fileName, QString::fromUtf8(sqlite3_errmsg(db))));
         }
     }
 
-    QByteArray pragmas = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF;";
+    // An 8 MB page cache: the views keep the rows they read in their own row cache, so the
+    // engine mostly needs the pages of the indexes it walks.
+    QByteArray pragmas = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; "
+                         "PRAGMA cache_size = -8192;";
     if (m_tempFilesDisabled)
         pragmas += " PRAGMA temp_store = MEMORY;";
     rc = sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
@@ -163,8 +175,8 @@ TOpenStatus TDatabase::openExisting()
         rc = tablesql::registerExtensions(db);
     if (rc != SQLITE_OK)
         return fail(TOpenStatus::Failed, rc,
-                    QStringLiteral("Ошибка настройки базы данных %1: %2")
-                        .arg(m_fileName, QString::fromUtf8(sqlite3_errmsg(db))));
+            QStringLiteral("Ошибка настройки базы данных %1: %2")
+                .arg(m_fileName, QString::fromUtf8(sqlite3_errmsg(db))));
     m_db = db;
     m_fileKey = QFileInfo(m_fileName).canonicalFilePath();
     return TOpenStatus::Opened;
@@ -189,19 +201,20 @@ bool TDatabase::createFile()
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK && applyCodecSettings(db);
     if (ok) {
-        const QByteArray init = QByteArray("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; ") + kApplicationId;
+        // The engine need not sync the temporary file: it is synced once, whole, before the rename.
+        const QByteArray init = QByteArray("PRAGMA synchronous = OFF; PRAGMA journal_mode = WAL; ") + kApplicationId;
         ok = sqlite3_exec(db, init.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     if (db)
-        sqlite3_close_v2(db);
+        ok = sqlite3_close(db) == SQLITE_OK && ok;
     if (ok)
-        ok = QFileInfo(temp).size() > 0 && QFile::rename(temp, info.absoluteFilePath());
+        ok = QFileInfo(temp).size() > 0 && syncFile(temp) && QFile::rename(temp, info.absoluteFilePath());
     if (!ok) {
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(temp + QLatin1String(suffix));
         setError(rc == SQLITE_OK ? SQLITE_CANTOPEN : rc,
-                 QStringLiteral("Не удалось создать файл базы данных %1 %2").arg(m_fileName, message));
+            QStringLiteral("Не удалось создать файл базы данных %1 %2").arg(m_fileName, message));
         return false;
     }
     syncFolder(folder);
@@ -261,8 +274,7 @@ bool TDatabase::execute(const QString &sql, const std::vector<QVariant> &binds)
         return false;
     }
     int rc;
-    while ((rc = stmt.step()) == SQLITE_ROW) {
-    }
+    while ((rc = stmt.step()) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE) {
         setError(sqlite3_extended_errcode(m_db), sqliteMessage());
         return false;
@@ -273,7 +285,8 @@ bool TDatabase::execute(const QString &sql, const std::vector<QVariant> &binds)
 bool TDatabase::BeginTransaction()
 {
     const int level = int(m_touched.size());
-    const QString sql = level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT gradnik_%1").arg(level);
+    const QString sql
+        = level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT gradnik_%1").arg(level);
     if (!execute(sql))
         return false;
     m_touched.emplace_back();
@@ -326,10 +339,12 @@ bool TDatabase::IntegrityCheck(QString *report)
         lines << stmt.value(0).toString();
     if (report)
         *report = lines.join(QLatin1Char('\n'));
-    return lines == QStringList{QStringLiteral("ok")};
+    return lines == QStringList {QStringLiteral("ok")};
 }
 
-TDatabase::Query::Query(TDatabase &database, const QString &sql) : m_db(database), m_sql(sql)
+TDatabase::Query::Query(TDatabase &database, const QString &sql)
+    : m_db(database)
+    , m_sql(sql)
 {
     if (!database.m_db)
         return;

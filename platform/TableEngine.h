@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 #include <set>
 #include <vector>
@@ -29,10 +28,10 @@ struct sqlite3_stmt;
 class TableCache;
 
 enum class TOpenStatus {
-    Opened,       // an existing database was opened
-    Created,      // the file did not exist and an empty database was made
+    Opened, // an existing database was opened
+    Created, // the file did not exist and an empty database was made
     NotADatabase, // the file exists but cannot be read with this password: left untouched
-    Failed,       // any other failure (missing file without create, no access, disk error)
+    Failed, // any other failure (missing file without create, no access, disk error)
 };
 
 // Whether the structure of a stored table agrees with its declaration: every declared field
@@ -142,8 +141,8 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_lastError;
     int m_lastErrorCode = 0;
-    QHash<QString, std::shared_ptr<TableCache>> m_caches;          // upper-case table name -> cache
-    QHash<QString, std::vector<sqlite3_stmt *>> m_pool;            // idle prepared statements by SQL
+    QHash<QString, std::shared_ptr<TableCache>> m_caches; // upper-case table name -> cache
+    QHash<QString, std::vector<sqlite3_stmt *>> m_pool; // idle prepared statements by SQL
     std::vector<std::set<std::shared_ptr<TableCache>>> m_touched; // one entry per open transaction level
 };
 
@@ -151,7 +150,11 @@ private:
 class TTransaction
 {
 public:
-    explicit TTransaction(TDatabase &database) : m_db(database), m_active(database.BeginTransaction()) {}
+    explicit TTransaction(TDatabase &database)
+        : m_db(database)
+        , m_active(database.BeginTransaction())
+    {
+    }
     ~TTransaction()
     {
         if (m_active)

@@ -100,8 +100,8 @@ QString TFilter::toText() const
         QStringList texts;
         for (const TFilter &p : n.parts)
             texts << p.toText();
-        return QLatin1Char('(') + texts.join(n.op == And ? QLatin1String(" and ") : QLatin1String(" or ")) +
-               QLatin1Char(')');
+        return QLatin1Char('(') + texts.join(n.op == And ? QLatin1String(" and ") : QLatin1String(" or "))
+            + QLatin1Char(')');
     }
     case Not:
         return QLatin1String("not ") + n.parts.front().toText();

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
@@ -54,7 +53,10 @@ private:
         bool caseInsensitive = false;
         std::vector<TFilter> parts;
     };
-    explicit TFilter(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
+    explicit TFilter(std::shared_ptr<const Node> node)
+        : m_node(std::move(node))
+    {
+    }
     static TFilter combine(Op op, const std::vector<TFilter> &parts);
 
     std::shared_ptr<const Node> m_node;
@@ -66,7 +68,10 @@ private:
 class TFilterCompiler
 {
 public:
-    explicit TFilterCompiler(const TTableDef &table) : m_table(table) {}
+    explicit TFilterCompiler(const TTableDef &table)
+        : m_table(table)
+    {
+    }
 
     // Appends the expression for `filter` to `sql` and its values to `binds`. False (with an
     // explanation in error()) for an unknown field or a value the field's type cannot hold.

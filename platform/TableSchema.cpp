@@ -29,8 +29,8 @@ QString createIndexSql(const QString &tableName, const TTableDef &table, const T
         columns << quoteIdentifier(table.field(name)->Name);
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.Primary ? QStringLiteral("UNIQUE ") : QString(),
-             quoteIdentifier(storedIndexName(tableName, index.Name)), quoteIdentifier(tableName),
-             columns.join(QLatin1String(", ")));
+            quoteIdentifier(storedIndexName(tableName, index.Name)), quoteIdentifier(tableName),
+            columns.join(QLatin1String(", ")));
 }
 
 // Expression that moves a stored column into a declared field of another type or size.
@@ -44,8 +44,8 @@ QString convertedColumn(const TFieldDef &target, const TFieldDef &source)
     case TFieldType::Word:
     case TFieldType::AutoInc:
     case TFieldType::Boolean:
-        if (source.Type == TFieldType::Integer || source.Type == TFieldType::Word ||
-            source.Type == TFieldType::AutoInc || source.Type == TFieldType::Boolean)
+        if (source.Type == TFieldType::Integer || source.Type == TFieldType::Word || source.Type == TFieldType::AutoInc
+            || source.Type == TFieldType::Boolean)
             return column;
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
     case TFieldType::Float:
@@ -79,8 +79,9 @@ QStringList TDatabase::TableNames()
     QStringList names;
     if (!m_db)
         return names;
-    Query q(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                                  "ORDER BY name"));
+    Query q(*this,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                       "ORDER BY name"));
     while (q.step() == SQLITE_ROW)
         names << q.value(0).toString();
     return names;
@@ -101,16 +102,17 @@ bool TDatabase::CreateTable(const TTableDef &table)
         if (field.Type == TFieldType::AutoInc)
             ++autoIncrements;
     if (autoIncrements > 1 || (autoIncrements == 1 && !m_autoIncrementAllowed)) {
-        setError(SQLITE_MISUSE, QStringLiteral("Поле с автоувеличением недопустимо в таблице %1 базы %2")
-                                    .arg(table.TableName, m_databaseName));
+        setError(SQLITE_MISUSE,
+            QStringLiteral("Поле с автоувеличением недопустимо в таблице %1 базы %2")
+                .arg(table.TableName, m_databaseName));
         return false;
     }
     for (const TIndexDef &index : table.Indexes) {
         for (const QString &name : index.Fields) {
             if (!table.field(name)) {
                 setError(SQLITE_MISUSE,
-                         QStringLiteral("Индекс %1 таблицы %2 ссылается на неизвестное поле %3")
-                             .arg(index.Name, table.TableName, name));
+                    QStringLiteral("Индекс %1 таблицы %2 ссылается на неизвестное поле %3")
+                        .arg(index.Name, table.TableName, name));
                 return false;
             }
         }
@@ -137,8 +139,9 @@ bool TDatabase::ReadStructure(const QString &tableName, TTableDef &out)
         return false;
     QString storedName, sql;
     {
-        Query q(*this, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? "
-                                      "COLLATE NOCASE"));
+        Query q(*this,
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? "
+                           "COLLATE NOCASE"));
         if (!q.bind({tableName}) || q.step() != SQLITE_ROW) {
             setError(SQLITE_ERROR, QStringLiteral("Таблица %1 не найдена").arg(tableName));
             return false;
@@ -155,8 +158,8 @@ bool TDatabase::ReadStructure(const QString &tableName, TTableDef &out)
             TFieldDef field;
             field.Name = info.value(1).toString();
             const bool primaryKey = info.value(5).toInt() == 1;
-            if (!tabletypes::parseColumnTypeName(info.value(2).toString(), hasAutoIncrement && primaryKey, field.Type,
-                                                 field.Size)) {
+            if (!tabletypes::parseColumnTypeName(
+                    info.value(2).toString(), hasAutoIncrement && primaryKey, field.Type, field.Size)) {
                 // A column this layer never writes: a size no declaration has marks it as foreign.
                 field.Type = TFieldType::Blob;
                 field.Size = -1;
@@ -189,16 +192,18 @@ bool TDatabase::RestructureTable(const TTableDef &declared)
     for (const TIndexDef &index : declared.Indexes) {
         for (const QString &name : index.Fields) {
             if (!declared.field(name)) {
-                setError(SQLITE_MISUSE, QStringLiteral("Индекс %1 таблицы %2 ссылается на неизвестное поле %3")
-                                            .arg(index.Name, declared.TableName, name));
+                setError(SQLITE_MISUSE,
+                    QStringLiteral("Индекс %1 таблицы %2 ссылается на неизвестное поле %3")
+                        .arg(index.Name, declared.TableName, name));
                 return false;
             }
         }
     }
     for (const TFieldDef &field : declared.Fields) {
         if (field.Type == TFieldType::AutoInc && !m_autoIncrementAllowed) {
-            setError(SQLITE_MISUSE, QStringLiteral("Поле с автоувеличением недопустимо в таблице %1 базы %2")
-                                        .arg(declared.TableName, m_databaseName));
+            setError(SQLITE_MISUSE,
+                QStringLiteral("Поле с автоувеличением недопустимо в таблице %1 базы %2")
+                    .arg(declared.TableName, m_databaseName));
             return false;
         }
     }
@@ -215,16 +220,16 @@ bool TDatabase::RestructureTable(const TTableDef &declared)
     TTransaction transaction(*this);
     if (!transaction.active())
         return false;
-    if (!execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(temp))) ||
-        !execute(createTableSql(temp, declared)))
+    if (!execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(temp)))
+        || !execute(createTableSql(temp, declared)))
         return false;
-    if (!targets.isEmpty() &&
-        !execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
-                     .arg(quoteIdentifier(temp), targets.join(QLatin1String(", ")), sources.join(QLatin1String(", ")),
-                          quoteIdentifier(name))))
+    if (!targets.isEmpty()
+        && !execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
+                        .arg(quoteIdentifier(temp), targets.join(QLatin1String(", ")),
+                            sources.join(QLatin1String(", ")), quoteIdentifier(name))))
         return false;
-    if (!execute(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name))) ||
-        !execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(temp), quoteIdentifier(name))))
+    if (!execute(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)))
+        || !execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(temp), quoteIdentifier(name))))
         return false;
     for (const TIndexDef &index : declared.Indexes)
         if (!execute(createIndexSql(name, declared, index)))

@@ -7,77 +7,77 @@
 namespace tablesql {
 namespace {
 
-// Rank of a code point in CP1251 byte order; characters outside the code page come after it.
-uint32_t cp1251Rank(uint32_t cp)
-{
-    if (cp < 0x80)
-        return cp;
-    if (cp >= 0x0410 && cp <= 0x044F)
-        return 0xC0 + (cp - 0x0410);
-    static const QHash<uint32_t, uint32_t> high = [] {
-        QHash<uint32_t, uint32_t> table;
-        for (int b = 0x80; b < 0x100; ++b) {
-            const char byte = char(b);
-            const QString decoded = cp1251::decode(&byte, 1);
-            if (decoded.size() == 1 && decoded.at(0).unicode() != 0xFFFD)
-                table.insert(decoded.at(0).unicode(), uint32_t(b));
-        }
-        return table;
-    }();
-    const auto it = high.constFind(cp);
-    return it != high.constEnd() ? it.value() : 0x100 + cp;
-}
+    // Rank of a code point in CP1251 byte order; characters outside the code page come after it.
+    uint32_t cp1251Rank(uint32_t cp)
+    {
+        if (cp < 0x80)
+            return cp;
+        if (cp >= 0x0410 && cp <= 0x044F)
+            return 0xC0 + (cp - 0x0410);
+        static const QHash<uint32_t, uint32_t> high = [] {
+            QHash<uint32_t, uint32_t> table;
+            for (int b = 0x80; b < 0x100; ++b) {
+                const char byte = char(b);
+                const QString decoded = cp1251::decode(&byte, 1);
+                if (decoded.size() == 1 && decoded.at(0).unicode() != 0xFFFD)
+                    table.insert(decoded.at(0).unicode(), uint32_t(b));
+            }
+            return table;
+        }();
+        const auto it = high.constFind(cp);
+        return it != high.constEnd() ? it.value() : 0x100 + cp;
+    }
 
-// Next code point of a UTF-8 text; a byte that starts no valid sequence counts as itself.
-uint32_t nextCodePoint(const unsigned char *s, int length, int &i)
-{
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int extra = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-    } else {
-        ++i;
-        return c;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= length || (s[i + k] & 0xC0) != 0x80) {
+    // Next code point of a UTF-8 text; a byte that starts no valid sequence counts as itself.
+    uint32_t nextCodePoint(const unsigned char *s, int length, int &i)
+    {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
             ++i;
             return c;
         }
-        cp = (cp << 6) | (s[i + k] & 0x3F);
+        int extra = 0;
+        uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            ++i;
+            return c;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= length || (s[i + k] & 0xC0) != 0x80) {
+                ++i;
+                return c;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        i += extra + 1;
+        return cp;
     }
-    i += extra + 1;
-    return cp;
-}
 
-int collateCp1251(void *, int aLength, const void *a, int bLength, const void *b)
-{
-    return compareCp1251(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
-}
-
-void upperFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
+    int collateCp1251(void *, int aLength, const void *a, int bLength, const void *b)
+    {
+        return compareCp1251(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
     }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int length = sqlite3_value_bytes(argv[0]);
-    const QByteArray upper = cp1251::upper(QString::fromUtf8(text, length)).toUtf8();
-    sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
-}
+
+    void upperFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+    {
+        if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const int length = sqlite3_value_bytes(argv[0]);
+        const QByteArray upper = cp1251::upper(QString::fromUtf8(text, length)).toUtf8();
+        sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+    }
 
 } // namespace
 
@@ -113,8 +113,8 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     default: {
         const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
+        return sqlite3_bind_text64(
+            stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
 }
@@ -183,8 +183,8 @@ int registerExtensions(sqlite3 *db)
     int rc = sqlite3_create_collation_v2(db, "CP1251", SQLITE_UTF8, nullptr, collateCp1251, nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    return sqlite3_create_function_v2(db, "GRADNIK_UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      upperFunction, nullptr, nullptr, nullptr);
+    return sqlite3_create_function_v2(
+        db, "GRADNIK_UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction, nullptr, nullptr, nullptr);
 }
 
 Statement::Statement(sqlite3 *db, const QString &sql)
@@ -203,7 +203,9 @@ Statement::~Statement()
         sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement &&other) noexcept : m_stmt(other.m_stmt), m_prepareResult(other.m_prepareResult)
+Statement::Statement(Statement &&other) noexcept
+    : m_stmt(other.m_stmt)
+    , m_prepareResult(other.m_prepareResult)
 {
     other.m_stmt = nullptr;
 }

@@ -4,11 +4,9 @@
 // functions every connection registers.
 
 #define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
-
 #include <QString>
 #include <QVariant>
-
+#include <sqlcipher/sqlite3.h>
 #include <vector>
 
 namespace tablesql {

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
-
 #include <limits>
 
 int TTableDef::fieldIndex(const QString &name) const
@@ -32,127 +31,127 @@ const TIndexDef *TTableDef::index(const QString &name) const
 namespace tabletypes {
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+    const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+    const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
+    const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
-bool toInteger(const QVariant &value, qint64 &out)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        out = value.toBool() ? 1 : 0;
-        return true;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!(d >= double(std::numeric_limits<qint64>::min()) && d <= double(std::numeric_limits<qint64>::max())))
+    bool toInteger(const QVariant &value, qint64 &out)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            out = value.toBool() ? 1 : 0;
+            return true;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = value.toDouble();
+            if (!(d >= double(std::numeric_limits<qint64>::min()) && d <= double(std::numeric_limits<qint64>::max())))
+                return false;
+            out = qRound64(d);
+            return true;
+        }
+        case QMetaType::QString: {
+            bool ok = false;
+            out = value.toString().trimmed().toLongLong(&ok);
+            return ok;
+        }
+        default: {
+            bool ok = false;
+            out = value.toLongLong(&ok);
+            return ok;
+        }
+        }
+    }
+
+    bool toBool(const QVariant &value, bool &out)
+    {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) {
+                out = true;
+                return true;
+            }
+            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0")) {
+                out = false;
+                return true;
+            }
             return false;
-        out = qRound64(d);
+        }
+        if (!value.canConvert<bool>())
+            return false;
+        out = value.toBool();
         return true;
     }
-    case QMetaType::QString: {
-        bool ok = false;
-        out = value.toString().trimmed().toLongLong(&ok);
-        return ok;
-    }
-    default: {
-        bool ok = false;
-        out = value.toLongLong(&ok);
-        return ok;
-    }
-    }
-}
 
-bool toBool(const QVariant &value, bool &out)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1")) {
-            out = true;
-            return true;
+    QDate toDate(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QDate:
+            return value.toDate();
+        case QMetaType::QDateTime:
+            return value.toDateTime().date();
+        case QMetaType::QString:
+            return QDate::fromString(value.toString().left(10), kDateFormat);
+        default:
+            return {};
         }
-        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0")) {
-            out = false;
-            return true;
+    }
+
+    QTime toTime(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QTime:
+            return value.toTime();
+        case QMetaType::QDateTime:
+            return value.toDateTime().time();
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            QTime t = QTime::fromString(text, kTimeFormat);
+            if (!t.isValid())
+                t = QTime::fromString(text, Qt::ISODate);
+            return t;
         }
-        return false;
+        default:
+            return {};
+        }
     }
-    if (!value.canConvert<bool>())
-        return false;
-    out = value.toBool();
-    return true;
-}
 
-QDate toDate(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    case QMetaType::QString:
-        return QDate::fromString(value.toString().left(10), kDateFormat);
-    default:
-        return {};
+    QDateTime toDateTime(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QDateTime:
+            return value.toDateTime();
+        case QMetaType::QDate:
+            return QDateTime(value.toDate(), QTime(0, 0));
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            QDateTime t = QDateTime::fromString(text, kDateTimeFormat);
+            if (!t.isValid())
+                t = QDateTime::fromString(text, Qt::ISODate);
+            return t;
+        }
+        default:
+            return {};
+        }
     }
-}
 
-QTime toTime(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QTime:
-        return value.toTime();
-    case QMetaType::QDateTime:
-        return value.toDateTime().time();
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        QTime t = QTime::fromString(text, kTimeFormat);
-        if (!t.isValid())
-            t = QTime::fromString(text, Qt::ISODate);
-        return t;
+    QString toText(const QVariant &value)
+    {
+        if (value.typeId() == QMetaType::QByteArray)
+            return QString::fromUtf8(value.toByteArray());
+        return value.toString();
     }
-    default:
-        return {};
-    }
-}
 
-QDateTime toDateTime(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0));
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        QDateTime t = QDateTime::fromString(text, kDateTimeFormat);
-        if (!t.isValid())
-            t = QDateTime::fromString(text, Qt::ISODate);
-        return t;
+    QString cutText(const QString &text, int size, bool trimRight)
+    {
+        QString out = size > 0 ? text.left(size) : text;
+        if (trimRight) {
+            qsizetype end = out.size();
+            while (end > 0 && out.at(end - 1) == QLatin1Char(' '))
+                --end;
+            out.truncate(end);
+        }
+        return out;
     }
-    default:
-        return {};
-    }
-}
-
-QString toText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
-QString cutText(const QString &text, int size, bool trimRight)
-{
-    QString out = size > 0 ? text.left(size) : text;
-    if (trimRight) {
-        qsizetype end = out.size();
-        while (end > 0 && out.at(end - 1) == QLatin1Char(' '))
-            --end;
-        out.truncate(end);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -211,10 +210,14 @@ bool parseColumnTypeName(const QString &typeName, bool autoIncrement, TFieldType
         TFieldType type;
     };
     static const Plain plain[] = {
-        {"WORD_INT", TFieldType::Word},       {"DOUBLE", TFieldType::Float},
-        {"BOOLEAN_INT", TFieldType::Boolean}, {"DATE_TEXT", TFieldType::Date},
-        {"TIME_TEXT", TFieldType::Time},      {"DATETIME_TEXT", TFieldType::DateTime},
-        {"MEMO_BLOB", TFieldType::Memo},      {"BLOB", TFieldType::Blob},
+        {"WORD_INT", TFieldType::Word},
+        {"DOUBLE", TFieldType::Float},
+        {"BOOLEAN_INT", TFieldType::Boolean},
+        {"DATE_TEXT", TFieldType::Date},
+        {"TIME_TEXT", TFieldType::Time},
+        {"DATETIME_TEXT", TFieldType::DateTime},
+        {"MEMO_BLOB", TFieldType::Memo},
+        {"BLOB", TFieldType::Blob},
     };
     if (name == QLatin1String("INTEGER")) {
         type = autoIncrement ? TFieldType::AutoInc : TFieldType::Integer;
@@ -262,8 +265,8 @@ bool toStorage(const TFieldDef &field, const QVariant &value, QVariant &out)
     }
     case TFieldType::Float: {
         bool ok = false;
-        const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                               : value.toDouble(&ok);
+        const double d
+            = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (!ok)
             return false;
         out = QVariant(d);
@@ -333,7 +336,7 @@ QVariant fromStorage(const TFieldDef &field, const QVariant &stored)
         return QVariant(toDateTime(stored));
     case TFieldType::String:
     case TFieldType::FixedString:
-        return QVariant(toText(stored));
+        return stored.typeId() == QMetaType::QString ? stored : QVariant(toText(stored));
     case TFieldType::Memo:
     case TFieldType::Blob:
         return stored;

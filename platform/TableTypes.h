@@ -26,7 +26,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <vector>
 
 enum class TFieldType {

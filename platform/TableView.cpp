@@ -11,7 +11,9 @@
 using tablesql::quoteIdentifier;
 
 TTableView::TTableView(const QString &name, TDatabase *database, TTableDef *table)
-    : m_name(name), m_db(database), m_def(table)
+    : m_name(name)
+    , m_db(database)
+    , m_def(table)
 {
     Q_ASSERT(table);
     m_databaseName = database ? database->DatabaseName() : QString();
@@ -62,7 +64,7 @@ TField &TTableView::FieldByName(const QString &name)
 }
 
 TField &TTableView::addLookupField(const QString &name, int size, const QString &keyField, TTableView *lookupView,
-                                   const QString &lookupKeyField, const QString &resultField)
+    const QString &lookupKeyField, const QString &resultField)
 {
     Q_ASSERT(FieldIndex(name) < 0 && FieldIndex(keyField) >= 0 && lookupView);
     FieldMeta meta;
@@ -81,8 +83,8 @@ TField &TTableView::addLookupField(const QString &name, int size, const QString 
     return m_fields.back();
 }
 
-TField &TTableView::addCalculatedField(const QString &name, TFieldType type, int size,
-                                       std::function<QVariant(TTableView &)> compute)
+TField &TTableView::addCalculatedField(
+    const QString &name, TFieldType type, int size, std::function<QVariant(TTableView &)> compute)
 {
     Q_ASSERT(FieldIndex(name) < 0);
     FieldMeta meta;
@@ -263,8 +265,8 @@ bool TTableView::ensureCache()
 
 bool TTableView::rowsFresh(const Key &key) const
 {
-    return m_rowsValid && m_rowsKey == key && m_cache && m_rowsGeneration == m_cache->generation() &&
-           m_rowsOrder == m_orderSerial && m_rowsEpoch == m_cache->epoch();
+    return m_rowsValid && m_rowsKey == key && m_cache && m_rowsGeneration == m_cache->generation()
+        && m_rowsOrder == m_orderSerial && m_rowsEpoch == m_cache->epoch();
 }
 
 bool TTableView::buildRows(const Key &key)
@@ -284,9 +286,29 @@ bool TTableView::buildRows(const Key &key)
             return true;
         }
     }
+    if (m_whereSql.isEmpty() && m_indexName.isEmpty()) {
+        // Every row in table order: the row cache already holds that list.
+        if (!m_cache->ensureRows(m_db->handle()))
+            return false;
+        if (m_cache->inRowidOrder()) {
+            const int count = m_cache->rowCount();
+            m_rows.reserve(size_t(count));
+            for (int row = 0; row < count; ++row)
+                if (m_cache->live(row))
+                    m_rows.push_back(row);
+            m_rowsValid = true;
+            m_rowsKey = key;
+            m_rowsGeneration = m_cache->generation();
+            m_rowsOrder = m_orderSerial;
+            m_rowsEpoch = m_cache->epoch();
+            if (m_hasCurrent)
+                m_curRow = m_cache->rowOf(m_curRowid);
+            return true;
+        }
+    }
     const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3")
                             .arg(quoteIdentifier(TableName()),
-                                 m_whereSql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_whereSql, orderSql());
+                                m_whereSql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_whereSql, orderSql());
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_cache->ensureRows(m_db->handle()))
             return false;
@@ -477,9 +499,9 @@ bool TTableView::Open()
     m_rowsValid = false;
     m_hasCurrent = false;
     m_pendingOrdinal = -1;
-    m_posKey = Key{0, {}};
+    m_posKey = Key {0, {}};
     m_eof = m_bof = true;
-    refresh();
+    // The rows are read on first use: opening many views costs nothing until they are needed.
     return true;
 }
 
@@ -733,7 +755,7 @@ int TTableView::readRow()
     return m_hasCurrent ? m_curRow : -1;
 }
 
-QVariant TTableView::blobValue(int defIndex, int cacheRow)
+const QVariant &TTableView::blobValue(int defIndex, int cacheRow)
 {
     const qint64 rowid = m_cache->rowid(cacheRow);
     if (rowid != m_blobRowid || m_blobGeneration != m_cache->generation()) {
@@ -745,26 +767,24 @@ QVariant TTableView::blobValue(int defIndex, int cacheRow)
         if (entry.first == defIndex)
             return entry.second;
     QVariant value;
-    TDatabase::Query q(*m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                  .arg(quoteIdentifier(m_def->Fields[size_t(defIndex)].Name),
-                                       quoteIdentifier(TableName())));
+    TDatabase::Query q(*m_db,
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+            .arg(quoteIdentifier(m_def->Fields[size_t(defIndex)].Name), quoteIdentifier(TableName())));
     if (q.ok() && q.bind({QVariant(rowid)}) && q.step() == SQLITE_ROW)
         value = q.value(0);
     m_blobValues.emplace_back(defIndex, value);
-    return value;
+    return m_blobValues.back().second;
 }
 
 QVariant TTableView::storedValue(int fieldIndex)
 {
     const FieldMeta &meta = m_meta[size_t(fieldIndex)];
     Q_ASSERT(meta.kind == TFieldKind::Data);
-    const TFieldDef &def = m_def->Fields[size_t(meta.defIndex)];
+    const size_t i = size_t(meta.defIndex);
     if ((m_state == TDataSetState::Edit || m_state == TDataSetState::Insert) && m_evalRow < 0) {
-        const size_t i = size_t(meta.defIndex);
         if (!m_bufferLoaded[i]) {
-            m_buffer[i] = m_cache && m_cache->rowOf(m_curRowid) >= 0
-                              ? blobValue(meta.defIndex, m_cache->rowOf(m_curRowid))
-                              : QVariant();
+            const int row = m_cache ? m_cache->rowOf(m_curRowid) : -1;
+            m_buffer[i] = row >= 0 ? blobValue(meta.defIndex, row) : QVariant();
             m_bufferLoaded[i] = 1;
         }
         return m_buffer[i];
@@ -772,15 +792,27 @@ QVariant TTableView::storedValue(int fieldIndex)
     const int row = readRow();
     if (row < 0)
         return {};
+    const TFieldDef &def = m_def->Fields[i];
     if (tabletypes::isBlobType(def.Type))
         return blobValue(meta.defIndex, row);
-    TableCache::Column *&column = m_columns[size_t(meta.defIndex)];
+    TableCache::Column *&column = m_columns[i];
     if (!column) {
         column = m_cache->ensureColumn(m_db->handle(), def.Name);
         if (!column)
             return {};
     }
-    return row < int(column->values.size()) ? column->values[size_t(row)] : QVariant();
+    return row < column->size() ? column->value(row) : QVariant();
+}
+
+bool TTableView::Prefetch(const QStringList &fields)
+{
+    if (!ensureCache())
+        return false;
+    QStringList names;
+    for (const QString &name : fields)
+        if (const TFieldDef *field = m_def->field(name); field && !tabletypes::isBlobType(field->Type))
+            names << field->Name;
+    return m_cache->ensureColumns(m_db->handle(), names);
 }
 
 QVariant TTableView::fieldValue(int fieldIndex)

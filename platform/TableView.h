@@ -24,17 +24,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QTime>
 #include <QVariant>
-
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QHash>
 
 class TDatabase;
 class TTableView;
@@ -46,15 +44,15 @@ enum class TFieldKind { Data, Lookup, Calculated };
 // Why the last operation of a view was refused.
 enum class TViewError {
     None,
-    NotActive,     // the view is closed, or its table or database is missing
-    NotEditing,    // a value was written outside Edit / Insert
-    NoCurrentRow,  // Edit or Delete on an empty view
+    NotActive, // the view is closed, or its table or database is missing
+    NotEditing, // a value was written outside Edit / Insert
+    NoCurrentRow, // Edit or Delete on an empty view
     ReadOnlyField, // look-up, calculated and auto-increment fields cannot be written
-    BadValue,      // the value does not fit the field's type
-    KeyViolation,  // a primary index already holds the key
+    BadValue, // the value does not fit the field's type
+    KeyViolation, // a primary index already holds the key
     RefusedByHook, // a before-hook said no
-    BadArgument,   // unknown field or index name, or a filter the table cannot evaluate
-    Database,      // the engine reported an error (see LastError)
+    BadArgument, // unknown field or index name, or a filter the table cannot evaluate
+    Database, // the engine reported an error (see LastError)
 };
 
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
@@ -104,7 +102,11 @@ public:
 
 private:
     friend class TTableView;
-    TField(TTableView *view, int index) : m_view(view), m_index(index) {}
+    TField(TTableView *view, int index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
     TField() = default;
 
     TTableView *m_view = nullptr;
@@ -164,10 +166,10 @@ public:
     // row in table order; the look-up view's filter and position do not matter). Texts are cut
     // to `size` characters. `resultField` may itself be a look-up field of `lookupView`.
     TField &addLookupField(const QString &name, int size, const QString &keyField, TTableView *lookupView,
-                           const QString &lookupKeyField, const QString &resultField);
+        const QString &lookupKeyField, const QString &resultField);
     // A field computed from the current row whenever it is read.
-    TField &addCalculatedField(const QString &name, TFieldType type, int size,
-                               std::function<QVariant(TTableView &)> compute);
+    TField &addCalculatedField(
+        const QString &name, TFieldType type, int size, std::function<QVariant(TTableView &)> compute);
 
     // ---- Hooks ----------------------------------------------------------------------------------
     // Before-hooks return false to refuse the operation (LastErrorKind RefusedByHook).
@@ -206,6 +208,9 @@ public:
     bool Locate(const QString &fields, const std::vector<QVariant> &values, int options = 0);
     // Re-reads the rows, keeping the current row when it is still there.
     void Refresh();
+    // Reads the named fields of every row into the row cache in one pass over the table (a
+    // faster start for a scan that reads them; fields are otherwise read one by one on demand).
+    bool Prefetch(const QStringList &fields);
 
     // ---- Fields ---------------------------------------------------------------------------------
     int FieldCount() const { return int(m_fields.size()); }
@@ -283,9 +288,10 @@ private:
 
     // Reading the current (or evaluated) row.
     int readRow();
+    // The stored value of a data field of the current (or evaluated) row.
     QVariant storedValue(int fieldIndex);
     QVariant fieldValue(int fieldIndex);
-    QVariant blobValue(int defIndex, int cacheRow);
+    const QVariant &blobValue(int defIndex, int cacheRow);
     QVariant lookupResult(const QString &keyField, const QVariant &key, const QString &resultField);
     bool writeValue(int fieldIndex, const QVariant &value);
     QVariant masterValue(const QString &field);
@@ -298,7 +304,7 @@ private:
     quint64 m_cacheEpoch = 0;
     std::deque<TField> m_fields;
     std::vector<FieldMeta> m_meta;
-    QHash<QString, int> m_nameIndex;              // upper-case name -> field position
+    QHash<QString, int> m_nameIndex; // upper-case name -> field position
     std::vector<TableCache::Column *> m_columns; // data fields' cache columns (of epoch m_cacheEpoch)
     TField m_invalidField;
 
@@ -307,7 +313,7 @@ private:
     bool m_filtered = false;
     TTableView *m_master = nullptr;
     std::vector<TLinkField> m_link;
-    quint64 m_config = 1;      // advances when filter, filtering or master link change
+    quint64 m_config = 1; // advances when filter, filtering or master link change
     quint64 m_orderSerial = 1; // advances when the order changes
     QString m_whereSql;
     std::vector<QVariant> m_filterBinds;
@@ -340,6 +346,10 @@ private:
     std::vector<QVariant> m_buffer;
     std::vector<char> m_modified;
     std::vector<char> m_bufferLoaded;
+
+    // SQL of the insert and update statements, by the set of columns they write.
+    QHash<QByteArray, QString> m_writeSql;
+    std::vector<QString> m_upperNames; // declared field names, upper-cased
 
     // Memo and blob values of the current row.
     qint64 m_blobRowid = -1;

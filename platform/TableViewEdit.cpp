@@ -5,6 +5,7 @@
 #include "TableView.h"
 
 #include <QBuffer>
+#include <optional>
 
 using tablesql::quoteIdentifier;
 
@@ -26,7 +27,8 @@ void collectFilterFields(const TFilter &filter, QStringList &out)
 class BlobWriter : public QBuffer
 {
 public:
-    BlobWriter(TField &field, const QByteArray &initial) : m_field(field)
+    BlobWriter(TField &field, const QByteArray &initial)
+        : m_field(field)
     {
         setData(initial);
     }
@@ -164,7 +166,7 @@ bool TTableView::Post()
         const int code = m_db->LastErrorCode();
         if (isConstraint(code))
             fail(TViewError::KeyViolation,
-                 QStringLiteral("Запись таблицы %1 не сохранена: такой ключ уже есть").arg(TableName()));
+                QStringLiteral("Запись таблицы %1 не сохранена: такой ключ уже есть").arg(TableName()));
         else
             fail(TViewError::Database, what + QStringLiteral(": ") + m_db->LastError());
         return false;
@@ -186,39 +188,48 @@ bool TTableView::Post()
         return true;
     }
 
-    TTransaction transaction(*m_db);
-    if (!transaction.active())
-        return writeFailed(QStringLiteral("Не удалось начать запись"));
-    QStringList columns;
+    // One statement is atomic by itself inside a running transaction; a savepoint per post would
+    // make the engine journal (and encrypt) every page it touches once more.
+    std::optional<TTransaction> transaction;
+    if (m_db->TransactionDepth() == 0) {
+        transaction.emplace(*m_db);
+        if (!transaction->active())
+            return writeFailed(QStringLiteral("Не удалось начать запись"));
+    }
     std::vector<QVariant> binds;
+    QByteArray shape(1, inserting ? 'I' : 'U'); // which columns the statement writes
     for (int i : changed) {
-        columns << quoteIdentifier(m_def->Fields[size_t(i)].Name);
         binds.push_back(m_buffer[size_t(i)]);
+        shape += char(i & 0x7F);
+        shape += char(i >> 7);
+    }
+    QString &sql = m_writeSql[shape];
+    if (sql.isEmpty()) {
+        QStringList columns, marks;
+        for (int i : changed) {
+            columns << quoteIdentifier(m_def->Fields[size_t(i)].Name)
+                    + (inserting ? QString() : QStringLiteral(" = ?"));
+            marks << QStringLiteral("?");
+        }
+        if (!inserting)
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                      .arg(quoteIdentifier(TableName()), columns.join(QLatin1String(", ")));
+        else if (columns.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(TableName()));
+        else
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteIdentifier(TableName()), columns.join(QLatin1String(", ")),
+                          marks.join(QLatin1String(", ")));
     }
     qint64 rowid = m_curRowid;
     if (inserting) {
-        QString sql;
-        if (columns.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(TableName()));
-        } else {
-            QStringList marks;
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdentifier(TableName()), columns.join(QLatin1String(", ")),
-                           marks.join(QLatin1String(", ")));
-        }
         TDatabase::Query q(*m_db, sql);
         if (!q.ok() || !q.bind(binds) || q.step() != SQLITE_DONE)
             return writeFailed(QStringLiteral("Не удалось добавить запись в таблицу %1").arg(TableName()));
         rowid = sqlite3_last_insert_rowid(m_db->handle());
     } else {
-        QStringList sets;
-        for (const QString &column : columns)
-            sets << column + QStringLiteral(" = ?");
         binds.push_back(QVariant(m_curRowid));
-        TDatabase::Query q(*m_db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                      .arg(quoteIdentifier(TableName()), sets.join(QLatin1String(", "))));
+        TDatabase::Query q(*m_db, sql);
         if (!q.ok() || !q.bind(binds) || q.step() != SQLITE_DONE)
             return writeFailed(QStringLiteral("Не удалось изменить запись таблицы %1").arg(TableName()));
         if (sqlite3_changes(m_db->handle()) == 0) {
@@ -228,22 +239,28 @@ bool TTableView::Post()
     }
 
     QHash<QString, QVariant> values;
+    if (m_upperNames.size() != n) {
+        m_upperNames.clear();
+        for (const TFieldDef &field : m_def->Fields)
+            m_upperNames.push_back(field.Name.toUpper());
+    }
     for (size_t i = 0; i < n; ++i) {
         const TFieldDef &field = m_def->Fields[i];
         if (tabletypes::isBlobType(field.Type))
             continue;
         if (field.Type == TFieldType::AutoInc && inserting)
-            values.insert(field.Name.toUpper(), QVariant(int(rowid)));
+            values.insert(m_upperNames[i], QVariant(int(rowid)));
         else if (inserting || m_modified[i])
-            values.insert(field.Name.toUpper(), m_buffer[i]);
+            values.insert(m_upperNames[i], m_buffer[i]);
     }
     if (inserting)
         m_cache->noteInsert(rowid, values);
     else
         m_cache->noteUpdate(rowid, values);
     m_db->noteWrite(m_cache);
-    if (!transaction.commit()) {
-        fail(TViewError::Database, QStringLiteral("Запись таблицы %1 не сохранена: %2").arg(TableName(), m_db->LastError()));
+    if (transaction && !transaction->commit()) {
+        fail(TViewError::Database,
+            QStringLiteral("Запись таблицы %1 не сохранена: %2").arg(TableName(), m_db->LastError()));
         return false;
     }
 
@@ -301,10 +318,15 @@ bool TTableView::Delete()
     const bool rowsWereFresh = rowsFresh(key) && m_posValid && m_posKey == key;
     const int ordinal = m_posValid ? m_pos : -1;
 
-    TTransaction transaction(*m_db);
-    if (!transaction.active()) {
-        fail(TViewError::Database, m_db->LastError());
-        return false;
+    // The hook's deletes and this one succeed or fail together; without a hook one statement is
+    // atomic by itself inside a running transaction.
+    std::optional<TTransaction> transaction;
+    if (m_db->TransactionDepth() == 0 || BeforeDelete) {
+        transaction.emplace(*m_db);
+        if (!transaction->active()) {
+            fail(TViewError::Database, m_db->LastError());
+            return false;
+        }
     }
     if (BeforeDelete && !BeforeDelete(*this)) {
         if (m_errorKind == TViewError::None)
@@ -316,21 +338,21 @@ bool TTableView::Delete()
         TDatabase::Query q(*m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(TableName())));
         if (!q.ok() || !q.bind({QVariant(rowid)}) || q.step() != SQLITE_DONE) {
             fail(TViewError::Database,
-                 QStringLiteral("Не удалось удалить запись таблицы %1: %2").arg(TableName(), m_db->LastError()));
+                QStringLiteral("Не удалось удалить запись таблицы %1: %2").arg(TableName(), m_db->LastError()));
             return false;
         }
     }
     m_cache->noteDelete(rowid);
     m_db->noteWrite(m_cache);
-    if (!transaction.commit()) {
+    if (transaction && !transaction->commit()) {
         fail(TViewError::Database, QStringLiteral("Удаление не сохранено: %1").arg(m_db->LastError()));
         return false;
     }
     m_blobRowid = -1;
     ensureCache();
     const bool onlyThisDelete = m_cache->generation() == generationBefore + 1;
-    if (rowsWereFresh && onlyThisDelete && m_cache->epoch() == m_rowsEpoch && ordinal >= 0 &&
-        ordinal < int(m_rows.size())) {
+    if (rowsWereFresh && onlyThisDelete && m_cache->epoch() == m_rowsEpoch && ordinal >= 0
+        && ordinal < int(m_rows.size())) {
         m_rows.erase(m_rows.begin() + ordinal);
         m_rowsGeneration = m_cache->generation();
         m_hasCurrent = false;
@@ -402,7 +424,24 @@ QVariant TField::Value() const { return m_view ? m_view->fieldValue(m_index) : Q
 
 bool TField::IsNull() const { return Value().isNull(); }
 
-int TField::AsInteger() const { return Value().toInt(); }
+int TField::AsInteger() const
+{
+    if (!m_view)
+        return 0;
+    const auto &meta = m_view->m_meta[size_t(m_index)];
+    if (meta.kind == TFieldKind::Data) {
+        switch (m_view->m_def->Fields[size_t(meta.defIndex)].Type) {
+        case TFieldType::Integer:
+        case TFieldType::Word:
+        case TFieldType::AutoInc:
+        case TFieldType::Boolean:
+            return m_view->storedValue(m_index).toInt(); // stored as int already
+        default:
+            break;
+        }
+    }
+    return Value().toInt();
+}
 
 double TField::AsFloat() const { return Value().toDouble(); }
 
@@ -416,6 +455,10 @@ bool TField::AsBoolean() const
 
 QString TField::AsString() const
 {
+    if (m_view && Kind() == TFieldKind::Data && tabletypes::isTextType(DataType())) {
+        const QVariant stored = m_view->storedValue(m_index);
+        return stored.typeId() == QMetaType::QString ? stored.toString() : Value().toString();
+    }
     const QVariant v = Value();
     if (v.isNull())
         return {};

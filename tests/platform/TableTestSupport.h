@@ -8,10 +8,16 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
+#include <ostream>
+
+// Readable gtest output for Qt strings.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
 
 namespace tabletest {
 
@@ -31,7 +37,7 @@ inline TTableDef firmTable()
     TTableDef t;
     t.TableName = QStringLiteral("Main.ADT");
     t.Fields = {field("ID", TFieldType::Integer), field("Name", TFieldType::String, 20),
-                field("Raiting", TFieldType::Integer), field("Chosen", TFieldType::Integer)};
+        field("Raiting", TFieldType::Integer), field("Chosen", TFieldType::Integer)};
     t.Indexes = {{"IDINDEX", {"ID"}, true}, {"NAMEINDEX", {"RAITING", "NAME"}, false}};
     return t;
 }
@@ -40,8 +46,9 @@ inline TTableDef addressTable()
 {
     TTableDef t;
     t.TableName = QStringLiteral("Address.ADT");
-    t.Fields = {field("ID", TFieldType::Integer), field("Link", TFieldType::Integer), field("Town", TFieldType::Integer),
-                field("House", TFieldType::String, 12), field("Phone", TFieldType::String, 64)};
+    t.Fields
+        = {field("ID", TFieldType::Integer), field("Link", TFieldType::Integer), field("Town", TFieldType::Integer),
+            field("House", TFieldType::String, 12), field("Phone", TFieldType::String, 64)};
     t.Indexes = {{"IDINDEX", {"ID"}, true}, {"LINKINDEX", {"LINK"}, false}};
     return t;
 }

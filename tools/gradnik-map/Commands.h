@@ -24,10 +24,14 @@ int runDump(const QStringList &args);
 int runConvert(const QStringList &args);
 int runIconLib(const QStringList &args);
 int runSample(const QStringList &args);
+int runRender(const QStringList &args);
+int runCheck(const QStringList &args);
 
 extern const char *const kDumpUsage;
 extern const char *const kConvertUsage;
 extern const char *const kIconLibUsage;
 extern const char *const kSampleUsage;
+extern const char *const kRenderUsage;
+extern const char *const kCheckUsage;
 
 } // namespace cli

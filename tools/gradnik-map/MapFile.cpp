@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "Kartoid.h"
+#include "MapDatabase.h"
 #include "MapStreamReader.h"
 #include "RawDeflate.h"
 
@@ -97,11 +98,22 @@ bool readMapFile(const QString &path, MapFile &out, QString &error)
         return false;
     }
     QString why;
-    if (!decodeMapBytes(bytes, out, why)) {
-        error = QStringLiteral("%1: %2").arg(path, why);
-        return false;
+    if (decodeMapBytes(bytes, out, why))
+        return true;
+    // Neither a stream nor a blob: a publisher's database with the settings file beside it holds
+    // the map in its project record.
+    if (!settingsFileForDatabase(path).isEmpty()) {
+        QByteArray blob;
+        if (!readMapBlobFromDatabase(path, blob, error))
+            return false;
+        if (!decodeMapBytes(blob, out, why)) {
+            error = QStringLiteral("%1, поле DATA: %2").arg(path, why);
+            return false;
+        }
+        return true;
     }
-    return true;
+    error = QStringLiteral("%1: %2").arg(path, why);
+    return false;
 }
 
 void loadMapFile(TKartoid &map, const MapFile &file)

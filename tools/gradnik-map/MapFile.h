@@ -23,7 +23,8 @@ int mapStreamVersion(const QByteArray &bytes);
 // user) when the bytes are neither a stream nor a blob of one, or carry an unknown version.
 bool decodeMapBytes(const QByteArray &bytes, MapFile &out, QString &error);
 
-// Reads and decodes a file; the message names the file.
+// Reads and decodes a file; the message names the file. A publisher's database (base/data.dat
+// with gradnik.ini beside it or one folder up) yields the map of its project record.
 bool readMapFile(const QString &path, MapFile &out, QString &error);
 
 // Loads the decoded stream into the map control (no object check, every object read).

@@ -21,6 +21,8 @@ const Command kCommands[] = {
     {"convert", cli::runConvert, &cli::kConvertUsage},
     {"iconlib", cli::runIconLib, &cli::kIconLibUsage},
     {"sample", cli::runSample, &cli::kSampleUsage},
+    {"render", cli::runRender, &cli::kRenderUsage},
+    {"check", cli::runCheck, &cli::kCheckUsage},
 };
 
 QString usageText()

@@ -1,0 +1,45 @@
+// gradnik-map check FILE: trial-draws every object of a map as the loader's object check does,
+// writes the objects that cannot be drawn to "errors.log" in the current folder and reports how
+// many of them the check removed.
+
+#include "Commands.h"
+#include "MapFile.h"
+
+#include "Kartoid.h"
+
+namespace cli {
+
+const char *const kCheckUsage =
+    "check ФАЙЛ                      проверить объекты карты пробной отрисовкой (журнал errors.log в текущей папке)";
+
+int runCheck(const QStringList &args)
+{
+    const QString usage = QStringLiteral("Использование: gradnik-map ") + QString::fromUtf8(kCheckUsage);
+    QStringList files;
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("неизвестный ключ \"%1\"").arg(arg), usage);
+        files << arg;
+    }
+    if (files.size() != 1)
+        return usageError(files.isEmpty() ? QStringLiteral("не указан файл карты") : QStringLiteral("укажите один файл карты"), usage);
+
+    MapFile file;
+    QString error;
+    if (!readMapFile(files.front(), file, error)) {
+        printError(error);
+        return kExitFailure;
+    }
+    TKartoid map;
+    map.LockPaint();
+    loadMapFile(map, file);
+    const int before = map.ObjectCount();
+    const int removed = map.CheckObjects();
+    printOut(QStringLiteral("%1: проверено объектов %2, удалено %3 (журнал errors.log)\n")
+                 .arg(files.front())
+                 .arg(before)
+                 .arg(removed));
+    return kExitOk;
+}
+
+} // namespace cli
