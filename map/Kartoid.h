@@ -174,7 +174,7 @@ public:
     const TXemMapOptions &Options() const { return m_options; }
 
     TInstrument Instrument() const { return m_instrument; }
-    void setInstrument(TInstrument instrument) { m_instrument = instrument; }
+    void setInstrument(TInstrument instrument) { changeInstrument(instrument); }
 
     // Undo: the editing instruments arm a step before an append; the guide keeps none.
     void ArmUndoAppend() { m_undoArmed = true; }

@@ -198,7 +198,7 @@ void TKartoid::NewObject()
         break;
     }
     m_bufferValid = true;
-    RedrawMap();
+    markFullRedraw();
     if (OnAfterAppendObject)
         OnAfterAppendObject(this);
 }
@@ -326,7 +326,7 @@ void TKartoid::PostObject()
     extendExtent(m_buffer);
     // Linked maps get the new count and extent (and our buffer when they edit the same object).
     pushChangeToLinkedMaps();
-    RedrawMap();
+    markFullRedraw();
     if (OnAfterPostObject)
         OnAfterPostObject(this);
 }
@@ -362,7 +362,9 @@ void TKartoid::DeleteObject(int index, bool recalcExtent)
     if (m_bufferIndex >= ObjectCount())
         m_bufferIndex = ObjectCount() - 1;
     m_bufferValid = false;
-    RedrawMap();
+    // Selected indexes would now name other objects.
+    ClearSelection();
+    markFullRedraw();
     if (OnAfterDelete)
         OnAfterDelete(copy);
     pushChangeToLinkedMaps();
@@ -392,7 +394,7 @@ void TKartoid::CloneObject(float dx, float dy)
     }
     decodeAddress(m_buffer, m_bufferAddress);
     PostObject();
-    RedrawMap();
+    markFullRedraw();
 }
 
 // ---- Buffer accessors --------------------------------------------------------------------------
@@ -548,7 +550,7 @@ void TKartoid::BringToFront(int index)
         m_bufferIndex = ObjectCount() - 1;
     else if (m_bufferIndex > index && m_bufferIndex < ObjectCount())
         --m_bufferIndex;
-    RedrawMap();
+    markFullRedraw();
 }
 
 void TKartoid::SendToBack(int index)
@@ -567,7 +569,7 @@ void TKartoid::SendToBack(int index)
         m_bufferIndex = 0;
     else if (m_bufferIndex >= 0 && m_bufferIndex < index)
         ++m_bufferIndex;
-    RedrawMap();
+    markFullRedraw();
 }
 
 // ---- Whole map -------------------------------------------------------------------------------------
@@ -590,6 +592,8 @@ void TKartoid::DropUndo()
 
 void TKartoid::ClearMap()
 {
+    StartBlink({}, -1);
+    ClearSelection();
     discardBufferPrivateData();
     m_doc->Index.ClearIndex();
     freeAllObjects();
