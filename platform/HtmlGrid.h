@@ -37,7 +37,8 @@ public:
 
     void setPictureContainer(const PictureContainer *pictures);
     const PictureContainer *pictureContainer() const;
-    // Width of the one column in pixels; row texts wrap inside it.
+    // Width of the one column in pixels; row texts wrap inside it. 0 (the default) = the
+    // viewport's width.
     void setColumnWidth(int width);
     int columnWidth() const;
     // Height of a row whose text is empty.
@@ -104,8 +105,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     struct Private;

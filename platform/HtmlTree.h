@@ -31,14 +31,21 @@ public:
     // The node's text without markup (what sorting compares).
     static QString nodePlainText(const QTreeWidgetItem *item);
 
+    // Children are kept in plain-text order (upper-cased, Cyrillic; QTreeWidget's own sorting would
+    // compare the markup and must stay off). Reordering runs by itself right after nodes are added
+    // or renamed, from the event loop; this does it at once.
+    void sortNodes();
+
 signals:
     void mouseMoved();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
 
 private:
     struct Private;
+    friend class HtmlTreeDelegate;
     Private *d;
 };
