@@ -227,6 +227,30 @@ public:
     // `scrollWidth`: width of the status-bar ticker area in pixels.
     void InitTicker(int scrollWidth);
 
+    // Firms with an address at (street, house) or at (street2, house2) into FirmFilterIDs, in
+    // address order (a firm with two such addresses twice); with category >= 0 only firms linked
+    // to that category. Street names compare without regard to case; an empty house means any
+    // house of the street; an empty street2 adds nothing. MainTable is left filtered by the list.
+    bool FindFirmsAtAddress(int category, const QString &street, const QString &house,
+        const QString &street2 = QString(), const QString &house2 = QString());
+    // ID of the Street.ADT row with that name (case ignored), or 10000000 when there is none.
+    int StreetIdByName(const QString &street);
+    // Addresses on the street, and at the house when it is not empty (compared without case).
+    static TFilter AddressCondition(int streetId, const QString &house);
+
+    // The firm search: the firms matching every given criterion into FirmFilterIDs (name words,
+    // phone, web and mail text through FirmIndex; street and house, comment words, having a web
+    // site or a mail address through the firm's rows); a street without any text criterion lists
+    // the firms at that address. With `all` false only the first match is kept and MainTable is
+    // positioned on it. Leaves MainTable filtered. True if a firm matched.
+    bool SearshFirms(const QString &street, const QString &house, bool all, const QString &name,
+        const QString &phone, const QString &comment, const QString &web, const QString &email, bool needSite,
+        bool needEmail);
+    // The data part of listing a category: FirmFilterIDs := the firms linked to the category
+    // through TovarTable1 (filtered "KATEG=" category), in link order; MainTable filtered.
+    // Returns the number of IDs listed.
+    int CategoryFirmIDs(int category);
+
     bool MainTableFilterRecord(TTableView &view);
     bool MainSearshFilterRecord(TTableView &view);
     bool AddressTableBeforeEdit(TTableView &view);

@@ -1,5 +1,39 @@
-// Program entry: replaced by the main window's start-up.
-int main()
+// Program entry: one copy per user, the splash and the main window, then the message loop. The
+// working folder (base/, gradnik.ini, Default.lib, Znaki.lib) is the current folder.
+
+#include "Fonts.h"
+#include "MainUnit.h"
+#include "Pictures.h"
+#include "SingleInstance.h"
+#include "UnitAdres.h"
+#include "Zastav.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char **argv)
 {
-    return 0;
+    QApplication app(argc, argv);
+    SingleInstance instance(QStringLiteral("GRADNIK12345678!#"));
+    if (!instance.tryAcquire())
+        return 0;
+
+    QApplication::setApplicationName(QStringLiteral("gradnik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Градник"));
+    QApplication::setWindowIcon(pictures::appIcon());
+    QApplication::setQuitOnLastWindowClosed(false);
+    fonts::installSubstitutions();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    TFormZastav splash;
+    TForm1 form(QDir::currentPath());
+    QObject::connect(&form, &TForm1::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!form.FormCreate(&splash))
+        return 1;
+    // The other windows of the program (mini-map, dialogs, tips, update and error reports) are
+    // created by their sections; the address dialog belongs to the main window.
+    TFormAdres addressDialog(form.Karta, &form);
+    return app.exec();
 }

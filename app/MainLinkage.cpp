@@ -1,0 +1,491 @@
+// TForm1: the link between the map and the directory: what a pick on the map lists, the hover
+// popup, showing an address on the map, moving to found objects, blinking, the drawing hooks,
+// firm logos and notes on the map, and the map's context menu.
+
+#include "Cp1251.h"
+#include "DataMod.h"
+#include "HtmlPopup.h"
+#include "Kartoid.h"
+#include "MainUnit.h"
+#include "MainUnitRules.h"
+#include "MessageHook.h"
+#include "XemIcon.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kCategoryStop = 68;
+constexpr int kCategoryMarker = 400000;
+constexpr int kCategoryNote = 400001;
+constexpr int kCategoryLogo = 400002;
+constexpr int kCategoryEstate = 400003;
+constexpr int kLogoIdOffset = 5000000;
+constexpr int kNoteIdOffset = 1000000000;
+constexpr int kOwnLayer = 32;
+constexpr int kHouseWidth = 12;
+constexpr int kNoteNameWidth = 30;
+constexpr int32_t kMagenta = 0xFF00FF;
+
+const char *const kLogoLibrary = "REKLAMA";
+
+QString missingAddressText()
+{
+    return QStringLiteral("Приносим извинения! Адрес отсутствует на схеме.");
+}
+
+} // namespace
+
+void TForm1::connectMapHooks()
+{
+    Karta->setFilter(true);
+    Karta->OnAfterLocate = [this](TKartoid *, bool found) { KartaAfterLocate(found); };
+    Karta->OnFilteredObject
+        = [this](const TXemMapObjectMem &object, bool &visible) { KartaFilteredObject(object, visible); };
+    Karta->OnPaintObject = [this](const TXemMapObjectMem &group, const TXemMapObjectMem &object, uint8_t &,
+                               TXemCanvasPen &pen, TXemCanvasBrush &brush, bool) {
+        mainrules::PaintState state;
+        state.pickedTown = PickedTown;
+        state.pickedStreet = PickedStreet;
+        state.pickedHouse = PickedHouse;
+        state.selected = Karta->SelectedObject();
+        state.colorSelect = m_colorSelect;
+        state.shownRouteId = m_shownRouteId;
+        mainrules::paintObject(group, object, state, pen, brush);
+    };
+    Karta->OnBlinkObject = [this](const TXemMapObjectMem &, TXemMapPen &pen, TXemMapBrush &brush) {
+        pen.Color = m_colorSearch;
+        brush.Color = m_colorSearch;
+    };
+    Karta->OnPaintPolyLineEvent = [](const TXemMapObjectMem &object, int &style, std::vector<QPoint> &) {
+        style = mainrules::polylineStyle(object, style);
+    };
+}
+
+void TForm1::KartaFilteredObject(const TXemMapObjectMem &object, bool &visible) const
+{
+    mainrules::FilterState state;
+    state.flightRunning = FlightRunning;
+    state.logosShown = LogosShown;
+    state.notesShown = NotesShown;
+    state.shownRouteId = m_shownRouteId;
+    visible = mainrules::objectDrawn(object, state);
+}
+
+// ---- Picks --------------------------------------------------------------------------------------
+
+void TForm1::KartaAfterLocate(bool found)
+{
+    if (!m_dm)
+        return;
+    if (!found) {
+        setPickedAddress(-1, -1, QString());
+        return;
+    }
+    const TXemMapObjectMem object = Karta->BufferObject();
+    const TAdres address = Karta->BufferAddress();
+    const int category = object.Category;
+    const int objectId = object.ID;
+    const int index = Karta->BufferIndex();
+
+    // 1. The picked address.
+    if (!object.HasAddress || !object.AddressBlock || category == kCategoryStop) {
+        setPickedAddress(-1, -1, QString());
+    } else {
+        const TXemMapAddress block = *object.AddressBlock;
+        setPickedAddress(block.TownId, block.StreetId, block.House.text().left(kHouseWidth));
+        if (CurrentSection != 0 && CurrentSection != 1 && category != kCategoryEstate)
+            SearshClick();
+    }
+    // 2.
+    m_dm->SelectAddon(objectId);
+    Karta->RedrawMap();
+    // 3. A note opens in the note dialog of the notebook (part of the notes section).
+
+    // 4. What is listed.
+    switch (category) {
+    case kCategoryLogo:
+        if (CurrentSection != 0 && CurrentSection != 1)
+            SearshClick();
+        m_dm->FirmFilterIDs.assign({ objectId - kLogoIdOffset });
+        m_dm->MainTable->clearFilter();
+        m_dm->MainTable->setFiltered(true);
+        firmListFill(true);
+        break;
+    case kCategoryEstate:
+        if (CurrentSection != 4)
+            NedvigClick();
+        break;
+    case kCategoryMarker: {
+        const bool first = !address.Street.isEmpty() && !address.House.isEmpty();
+        const bool second = !address.Street1.isEmpty() && !address.House1.isEmpty();
+        if (!first && !second)
+            break;
+        Karta->EditObject(index);
+        TXemMapZametka note;
+        if (Karta->GetBufferNote(note)) {
+            note.NamePic = QStringLiteral("0");
+            const uint8_t locked = Karta->BufferObject().Locked;
+            Karta->BufferObject().Locked = 0;
+            Karta->SetBufferNote(note);
+            Karta->BufferObject().Locked = locked;
+            Karta->PostObject();
+            Karta->RefreshObject(index);
+        }
+        m_dm->FindFirmsAtAddress(currentCategory(), address.Street, address.House, address.Street1, address.House1);
+        firmListFill(true);
+        break;
+    }
+    case kCategoryStop:
+        break;
+    default:
+        if (!address.Street.isEmpty() || !address.Street1.isEmpty()) {
+            m_dm->FindFirmsAtAddress(-1, address.Street, address.House, address.Street1, address.House1);
+            firmListFill(true);
+        }
+        break;
+    }
+    // 5.
+    ShowObjectPopup();
+    // 6. A stop opens the transport section (its stop card belongs to the transport frame).
+    if (category == kCategoryStop)
+        TransportClick();
+    // 7.
+    if (m_dm->ZametTable && m_dm->ZametTable->Active())
+        m_dm->ZametTable->Refresh();
+}
+
+void TForm1::setPickedAddress(int town, int street, const QString &house)
+{
+    PickedTown = town;
+    PickedStreet = street;
+    PickedHouse = house;
+}
+
+// ---- Hover popup ----------------------------------------------------------------------------------
+
+void TForm1::ShowObjectPopup()
+{
+    if (!m_dm || Karta->Instrument() != iPick)
+        return;
+    if (!Karta->FindObjectsAt(Karta->MouseMapX(), Karta->MouseMapY()) || Karta->FoundList().empty())
+        return;
+    Karta->EditObject(Karta->FoundList().back());
+    const TXemMapObjectMem object = Karta->BufferObject();
+    if (object.Category == kCategoryLogo)
+        return;
+    PopupObjectID = object.ID;
+    PopupShown = true;
+    m_dm->SelectAddon(object.ID);
+
+    mainrules::PopupFacts facts;
+    if (object.HasAddress && object.AddressBlock) {
+        const TAdres address = Karta->BufferAddress();
+        facts.street = address.Street;
+        facts.house = address.House;
+        facts.street2 = address.Street1;
+        facts.house2 = address.House1;
+    }
+    TTableView &addon = *m_dm->AddonTable;
+    if (addon.Active()) {
+        addon.First();
+        if (!addon.IsEmpty()) {
+            facts.name = addon.FieldByName(QStringLiteral("Name")).AsString();
+            facts.mailIndex = addon.FieldByName(QStringLiteral("MailIndex")).AsInteger();
+            facts.level = addon.FieldByName(QStringLiteral("Level")).AsInteger();
+        }
+    }
+    TTableView &kateg = *m_dm->MapKategTable;
+    if (kateg.Active() && kateg.Locate(QStringLiteral("ID"), { QVariant(int(object.Category)) }))
+        facts.categoryName = kateg.FieldByName(QStringLiteral("NAME")).AsString();
+
+    const QString html = mainrules::popupHtml(facts);
+    if (html.isEmpty()) {
+        PopupShown = false;
+        return;
+    }
+    HTMLPopup1->showText(QCursor::pos() - QPoint(15, 15), html);
+}
+
+void TForm1::hidePopup()
+{
+    PopupShown = false;
+    if (HTMLPopup1)
+        HTMLPopup1->hidePopup();
+}
+
+void TForm1::popupAnchorClicked(const QString &anchor)
+{
+    if (m_frameFirm) {
+        firmListAnchor(anchor);
+    } else if (anchor.startsWith(QLatin1String("#A_"))) {
+        const QStringList parts = anchor.mid(3).split(QLatin1Char(':'));
+        if (parts.size() >= 3)
+            ShowAddressOnMap(parts[0], parts[1], parts[2]);
+    }
+    hidePopup();
+}
+
+// ---- Address display, flights, blinking ------------------------------------------------------------
+
+double TForm1::findScale() const
+{
+    return mainrules::effectiveFindScale(m_findScale);
+}
+
+void TForm1::ShowAddressOnMap(const QString &town, const QString &street, const QString &house)
+{
+    AddressTown = town;
+    AddressStreet = street;
+    AddressHouse = house;
+    ShowAddressOnMap();
+}
+
+void TForm1::ShowAddressOnMap()
+{
+    stopBlinking();
+    if (AddressStreet.trimmed().isEmpty() && AddressHouse.trimmed().isEmpty()) {
+        messages::show(messages::Kind::Information, windowTitle(), missingAddressText());
+        return;
+    }
+    Karta->FindByAddressByWords(-1, QString(), AddressHouse, AddressStreet);
+    const std::vector<int> found = Karta->FoundList();
+    if (found.empty()) {
+        messages::show(messages::Kind::Information, windowTitle(), missingAddressText());
+        return;
+    }
+    const double scale = findScale();
+    if (FlyEnabled)
+        FlyToObjects(found, scale);
+    else
+        Karta->ShowObjects(found, int(found.size()) - 1, scale);
+    Karta->EditObject(found.front());
+    Karta->setSelectedObject(true);
+    blinkObjects(found);
+}
+
+void TForm1::stopBlinking()
+{
+    Timer1.stop();
+    Karta->StopBlink();
+}
+
+void TForm1::blinkObjects(const std::vector<int> &indexes)
+{
+    stopBlinking();
+    Karta->StartBlink(indexes, int(indexes.size()) - 1);
+    Timer1.start();
+}
+
+void TForm1::FlyToObjects(const std::vector<int> &indexes, double scale)
+{
+    float x = 0, y = 0;
+    bool anyOutside = false;
+    if (mainops::foundObjectsTarget(*Karta, indexes, x, y, anyOutside)) {
+        const mainrules::FlightDecision decision
+            = mainrules::flightDecision(Karta->Scale(), findScale(), FlyEnabled, anyOutside, scale);
+        if (decision.kind != mainrules::FlightKind::None) {
+            FlightRunning = true;
+            if (decision.kind == mainrules::FlightKind::Fly)
+                Karta->FlyTo(FlySteps, decision.scale, y, x);
+            else
+                Karta->CentreAt(decision.scale, y, x);
+        }
+    }
+    FlightRunning = false;
+    Karta->RedrawMap();
+}
+
+// ---- Logos and notes on the map ---------------------------------------------------------------------
+
+void TForm1::removeOwnObjects(int category)
+{
+    for (int i = Karta->ObjectCount() - 1; i >= 0; --i) {
+        TXemMapObjectMem *object = Karta->Object(i);
+        if (object && object->Category == category) {
+            object->Locked = 0;
+            Karta->DeleteObject(i, false);
+        }
+    }
+}
+
+void TForm1::PlaceLogosOnMap()
+{
+    if (!m_dm || !XemIcon1)
+        return;
+    // Placed again after an update: the logos of the earlier data go first.
+    removeOwnObjects(kCategoryLogo);
+    Karta->SetPickBit(kCategoryLogo, true);
+    TXemIconList *library = XemIcon1->FindLibrary(QString::fromLatin1(kLogoLibrary));
+    if (!library)
+        library = XemIcon1->AddLibrary(QString::fromLatin1(kLogoLibrary));
+    library->Clear();
+    TTableView &banners = *m_dm->MapBannersTable;
+    if (!banners.Active())
+        return;
+    for (banners.First(); !banners.Eof(); banners.Next()) {
+        const int typ = banners.FieldByName(QStringLiteral("Typ")).AsInteger();
+        if (typ != 1 && typ != 2)
+            continue;
+        const QString rowId = banners.FieldByName(QStringLiteral("ID")).AsString();
+        const int link = banners.FieldByName(QStringLiteral("Link")).AsInteger();
+        const float x = float(banners.FieldByName(QStringLiteral("X")).AsFloat());
+        const float y = float(banners.FieldByName(QStringLiteral("Y")).AsFloat());
+        const float x1 = float(banners.FieldByName(QStringLiteral("X1")).AsFloat());
+        const float y1 = float(banners.FieldByName(QStringLiteral("Y1")).AsFloat());
+        const QByteArray picture = banners.FieldByName(QStringLiteral("Picture")).AsBytes();
+        Karta->NewObject();
+        TXemMapObjectMem &buffer = Karta->BufferObject();
+        buffer.Locked = 0;
+        if (typ == 1) {
+            library->AddIcon(rowId, kMagenta, true, picture);
+            buffer.Kind = cZametka;
+            TXemMapZametka note;
+            note.X = x + std::abs(x - x1) / 2;
+            note.Y = y + std::abs(y - y1) / 2;
+            note.NameLib = QString::fromLatin1(kLogoLibrary);
+            note.NamePic = rowId;
+            Karta->SetBufferNote(note);
+        } else {
+            buffer.Kind = cBitmap;
+            TXemMapBitmap bitmap {};
+            bitmap.Corners[0] = TXemPoint { x, y };
+            bitmap.Corners[1] = TXemPoint { x1, y };
+            bitmap.Corners[2] = TXemPoint { x1, y1 };
+            bitmap.Corners[3] = TXemPoint { x, y1 };
+            bitmap.Format = picture.startsWith("\xFF\xD8\xFF") ? 1 : 0;
+            Karta->SetBufferBitmap(bitmap, &picture);
+        }
+        TXemMapObjectMem &posted = Karta->BufferObject();
+        posted.ID = link + kLogoIdOffset;
+        posted.Category = kCategoryLogo;
+        posted.Ploskost = kOwnLayer;
+        posted.Locked = 1;
+        Karta->PostObject();
+    }
+    XemIcon1->NotifyClients();
+    Karta->RedrawMap();
+}
+
+void TForm1::PlaceNotesOnMap()
+{
+    if (!m_dm || !m_dm->MainZametTable->Active() || !m_dm->ZametTable->Active())
+        return;
+    removeOwnObjects(kCategoryNote);
+    TTableView &groups = *m_dm->MainZametTable;
+    TTableView &notes = *m_dm->ZametTable;
+    for (groups.First(); !groups.Eof(); groups.Next()) {
+        for (notes.First(); !notes.Eof(); notes.Next()) {
+            Karta->NewObject();
+            TXemMapObjectMem &buffer = Karta->BufferObject();
+            buffer.Kind = cZametka;
+            buffer.Locked = 0;
+            TXemMapZametka note;
+            note.X = float(notes.FieldByName(QStringLiteral("X")).AsFloat());
+            note.Y = float(notes.FieldByName(QStringLiteral("Y")).AsFloat());
+            note.NameLib = notes.FieldByName(QStringLiteral("NameLIB")).AsString().left(kNoteNameWidth);
+            note.NamePic = notes.FieldByName(QStringLiteral("NamePic")).AsString().left(kNoteNameWidth);
+            Karta->SetBufferNote(note);
+            TXemMapObjectMem &posted = Karta->BufferObject();
+            posted.ID = notes.FieldByName(QStringLiteral("ID")).AsInteger() + kNoteIdOffset;
+            posted.Category = kCategoryNote;
+            posted.Ploskost = kOwnLayer;
+            Karta->PostObject();
+        }
+    }
+    Karta->RedrawMap();
+}
+
+void TForm1::SetLogosShown(bool on)
+{
+    if (on == LogosShown)
+        return;
+    LogosShown = on;
+    ActionLogos->setText(
+        on ? QStringLiteral("Скрыть логотипы на карте") : QStringLiteral("Показать логотипы на карте"));
+    Karta->RedrawMap();
+}
+
+void TForm1::SetNotesShown(bool on)
+{
+    if (on == NotesShown)
+        return;
+    NotesShown = on;
+    ActionNotes->setText(on ? QStringLiteral("Скрыть заметки на карте") : QStringLiteral("Показать заметки на карте"));
+    Karta->RedrawMap();
+}
+
+// ---- The map menu --------------------------------------------------------------------------------------
+
+void TForm1::buildMapMenu()
+{
+    MapMenu = new QMenu(this);
+    MapMenu->setObjectName(QStringLiteral("MapMenu"));
+    QAction *putNote = MapMenu->addAction(QStringLiteral("Поставить заметку"));
+    putNote->setEnabled(false); // the notes section places notes
+    connect(MapMenu->addAction(QStringLiteral("Снять выделение")), &QAction::triggered, this, [this] {
+        Karta->setSelectedObject(false);
+        Karta->RedrawMap();
+    });
+    ActionLogos = MapMenu->addAction(QStringLiteral("Скрыть логотипы на карте"));
+    connect(ActionLogos, &QAction::triggered, this, [this] { SetLogosShown(!LogosShown); });
+    ActionUnmarkFirms = MapMenu->addAction(QStringLiteral("Убрать подсветку фирм"));
+    connect(ActionUnmarkFirms, &QAction::triggered, this, [this] { firmListUnmark(); });
+    ActionNotes = MapMenu->addAction(QStringLiteral("Скрыть заметки на карте"));
+    connect(ActionNotes, &QAction::triggered, this, [this] { SetNotesShown(!NotesShown); });
+    MapMenu->addSeparator();
+    MapMenu->addAction(QStringLiteral("Печать фрагмента карты"));
+}
+
+void TForm1::openMapMenu(const QPoint &globalPos)
+{
+    if (!MapMenuEnabled)
+        return;
+    hidePopup();
+    ActionUnmarkFirms->setEnabled(firmListMarkersShown());
+    MapMenu->popup(globalPos);
+}
+
+// ---- Services of sections that come later ------------------------------------------------------------
+
+void TForm1::selectEndStop(int stopId)
+{
+    Q_UNUSED(stopId);
+}
+
+void TForm1::showErrorReport(const QString &firmId)
+{
+    Q_UNUSED(firmId);
+}
+
+void TForm1::editFirmComment(int firmId)
+{
+    Q_UNUSED(firmId);
+}
+
+void TForm1::ShowBannerFirm(int link)
+{
+    if (!m_dm)
+        return;
+    SearshClick();
+    m_dm->FirmFilterIDs.assign({ link });
+    m_dm->MainTable->setFilter(TFilter::equals(QStringLiteral("ID"), link));
+    m_dm->MainTable->setFiltered(true);
+    firmListFill(true);
+    ShowFirmArticle(m_dm->ReklamaTable);
+    m_dm->MainTable->setFiltered(false);
+    m_dm->MainTable->clearFilter();
+}
+
+bool TForm1::CheckForUpdates()
+{
+    // The online update decides; until it is part of the program there is nothing to offer.
+    if (m_checkingUpdates)
+        return false;
+    UpdateButton->setToolTip(QStringLiteral("Обновления недоступны"));
+    UpdateButton->hide();
+    return false;
+}

@@ -1,0 +1,211 @@
+// TForm1: the start-up sequence. Each progress step moves the splash's bar to a counter that
+// starts at 1 and lets the interface paint.
+
+#include "DataMod.h"
+#include "FrameFirm.h"
+#include "Kartoid.h"
+#include "MainUnit.h"
+#include "MainUnitWidgets.h"
+#include "Rubrikator.h"
+#include "Searsh.h"
+#include "XemIcon.h"
+#include "Zastav.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kProgressMaximum = 12;
+
+} // namespace
+
+void TForm1::progressStep(TFormZastav *splash)
+{
+    if (splash)
+        splash->sProgressBar1->setValue(m_progress);
+    ++m_progress;
+    QCoreApplication::processEvents();
+}
+
+bool TForm1::FormCreate(TFormZastav *splash)
+{
+    // 1. The hidden helper window; the buttons got their pictures with the layout.
+    if (!m_helperWindow) {
+        m_helperWindow = new QWidget(this, Qt::Tool);
+        m_helperWindow->hide();
+    }
+    CloseAllowed = false;
+    m_progress = 1;
+
+    // 2.
+    DeleteHelpCopies();
+    LoadCursors();
+    LogosShown = true;
+    NotesShown = true;
+    PickedTown = -1;
+    PickedStreet = -1;
+    PickedHouse.clear();
+
+    // 3. The data store.
+    m_dm = std::make_unique<TDM>(m_workingFolder);
+    m_dm->Karta = Karta;
+    m_logoIcons = new TXemIcon(this);
+    m_dm->PictureContainer = m_logoIcons;
+    m_dm->OnApplyProjectSettings = [this](const TProjectViewSettings &s) { applyProjectViewSettings(s); };
+    m_dm->FixPublisherKeyTypes();
+    if (!m_dm->OpenDatabases(true))
+        return false;
+    copyLogoPictures();
+
+    // 4. The splash.
+    if (splash) {
+        m_dm->ProjectTable->First();
+        const QDate published = m_dm->ProjectTable->FieldByName(QStringLiteral("DATE_PUBLIC")).AsDate();
+        splash->lblDate->setText(published.isValid() ? published.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        splash->BitBtn1->setEnabled(false);
+        splash->FillBanners(m_dm->ZastavBanner);
+        splash->showCentred();
+        QCoreApplication::processEvents();
+        splash->sProgressBar1->setMaximum(kProgressMaximum);
+    }
+
+    // 5. Icon libraries.
+    XemIcon1 = XemIcon1 ? XemIcon1 : new TXemIcon(this);
+    XemIcon1->LoadLibraryFile(QDir(m_workingFolder).filePath(QStringLiteral("Default.lib")));
+    progressStep(splash);
+    XemIcon1->LoadLibraryFile(QDir(m_workingFolder).filePath(QStringLiteral("Znaki.lib")));
+    Karta->setXemMapIcon(XemIcon1);
+    progressStep(splash);
+
+    // 6. Here the banner places run one tick of the header and the rotating banner, so that both
+    // show at once.
+
+    // 7. Project settings.
+    m_dm->ApplyProjectSettings();
+    TTableView &project = *m_dm->ProjectTable;
+    project.First();
+    m_minScale = project.FieldByName(QStringLiteral("MinScale")).AsFloat();
+    m_maxScale = project.FieldByName(QStringLiteral("MaxScale")).AsFloat();
+    m_findScale = project.FieldByName(QStringLiteral("FindScale")).AsFloat();
+    m_colorSelect = project.FieldByName(QStringLiteral("ColorSelect")).AsInteger();
+    m_colorSearch = project.FieldByName(QStringLiteral("ColorSearch")).AsInteger();
+    progressStep(splash);
+
+    // 8. The map.
+    loadMap();
+    progressStep(splash);
+
+    // 9. Nothing of the publisher's map can be edited or deleted.
+    lockAllObjects();
+    progressStep(splash);
+
+    // 10 - 15. The frames.
+    createFrames();
+    for (int step = 0; step < 5; ++step)
+        progressStep(splash);
+
+    // 16. Logos and notes on the map.
+    PlaceLogosOnMap();
+    PlaceNotesOnMap();
+    progressStep(splash);
+    if (splash)
+        splash->sProgressBar1->setValue(kProgressMaximum);
+    QCoreApplication::processEvents();
+
+    // 17 - 18.
+    FlyEnabled = project.FieldByName(QStringLiteral("Fly")).AsBoolean();
+    FlySteps = 60;
+    ShowStartFirms();
+
+    // 19. The ticker.
+    m_dm->InitTicker(ImageScroll->width());
+    ImageScroll->buildPicture(m_dm->TickerText, m_dm->TickerWidth);
+    ImageScroll->setTickerX(m_dm->TickerX);
+
+    // 20.
+    if (splash) {
+        splash->MainForm = this;
+        splash->BitBtn1->setEnabled(true);
+    }
+    ScrollTimer.start();
+    return true;
+}
+
+void TForm1::copyLogoPictures()
+{
+    const QString library = QString::fromLatin1(TDM::kLogoLibrary);
+    const int count = m_logoIcons->IconCount(library);
+    for (int i = 0; i < count; ++i) {
+        if (const QImage *picture = m_logoIcons->GetPictureByIndex(library, i))
+            PictureContainer1.addPicture(m_logoIcons->IconName(library, i), *picture);
+    }
+}
+
+void TForm1::loadMap()
+{
+    TTableView &project = *m_dm->ProjectTable;
+    project.First();
+    const QByteArray blob = project.IsEmpty() ? QByteArray() : project.FieldByName(QStringLiteral("DATA")).AsBytes();
+    if (!blob.isEmpty())
+        Karta->LoadFromBlob(blob);
+    const TXemMapExtent extent = Karta->MapExtent();
+    MapCentreX = extent.MinX + std::abs(extent.MaxX - extent.MinX) / 2;
+    MapCentreY = extent.MinY + std::abs(extent.MaxY - extent.MinY) / 2;
+    TotalRotation = 0;
+}
+
+void TForm1::lockAllObjects()
+{
+    for (int i = 0; i < Karta->ObjectCount(); ++i) {
+        TXemMapObjectMem *object = Karta->Object(i);
+        if (object)
+            object->Locked = 1;
+    }
+}
+
+void TForm1::createFrames()
+{
+    // Sections whose frames are not part of the program yet show a placeholder in their host.
+    m_rubrikator = new TFrameRubrikator(this, m_helperWindow);
+    m_rubrikator->SetRubrikatorActive(false);
+    m_rubrikator->BuildTree();
+    m_rubrikator->SetRubrikatorActive(true);
+    m_rubrikatorWidget = m_rubrikator;
+    m_searsh = new TFrameSearsh(this, m_helperWindow);
+    m_searsh->SetPanel2Open(false);
+    m_searshWidget = m_searsh;
+    connect(m_searsh, &TFrameSearsh::upperHostHeightRequested, this, [this](int height) {
+        // The frame asks for its own height plus the host's border of 2 pixels; the host here has
+        // no border, so only real changes of that height are followed.
+        if (CurrentSection == 1 && height != AdvPanel5->height() + 2)
+            setUpperHostHeight(height);
+    });
+    m_frameFirm = new TFrameFirm(this, m_helperWindow);
+    m_frameFirm->ClearHistory();
+    m_frameFirm->setPopupMenu(m_frameFirm->MainPopupMenu());
+    m_frameFirm->SpisokFirm->setColumnWidth(270);
+    m_firmWidget = m_frameFirm;
+    m_transportWidget = new PlaceholderFrame(
+        QStringLiteral("Транспорт"), QStringLiteral("Маршруты и остановки городского транспорта."), m_helperWindow);
+    m_notesWidget = new PlaceholderFrame(
+        QStringLiteral("Заметки"), QStringLiteral("Ваши заметки на карте города."), m_helperWindow);
+    m_bookmarksWidget
+        = new PlaceholderFrame(QStringLiteral("Закладки"), QStringLiteral("Сохранённые виды карты."), m_helperWindow);
+    m_nedvigWidget = new PlaceholderFrame(
+        QStringLiteral("Недвижимость"), QStringLiteral("Предложения о продаже и аренде жилья."), m_helperWindow);
+    for (QWidget *frame : { m_rubrikatorWidget, m_searshWidget, m_firmWidget, m_transportWidget, m_notesWidget,
+             m_bookmarksWidget, m_nedvigWidget })
+        frame->hide();
+
+    // The start state: the rubricator above, the firm list below.
+    CurrentSection = 0;
+    RubrikatorButton->setChecked(true);
+    showInUpperHost(m_rubrikatorWidget, 255);
+    showInLowerHost(m_firmWidget);
+}

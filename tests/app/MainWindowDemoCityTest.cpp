@@ -1,0 +1,211 @@
+// The main window over the small demo city: the start-up sequence, picks on the map (a building
+// lists the firms at its address and opens the hover popup; a logo lists its firm), and showing
+// an address with blinking.
+
+#include "DataMod.h"
+#include "DemoCity.h"
+#include "FrameFirm.h"
+#include "HtmlPopup.h"
+#include "Kartoid.h"
+#include "MainUnit.h"
+#include "MessageHook.h"
+
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainWindowDemoCityTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        democity::DemoCityOptions options;
+        options.size = democity::CitySize::Small;
+        QString error;
+        ASSERT_TRUE(democity::buildDemoCity(s_dir->path(), options, nullptr, &error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    void SetUp() override
+    {
+        messages::setHook([this](messages::Kind, const QString &, const QString &text) {
+            m_messages << text;
+            return true;
+        });
+        TForm1::setTempFolder(m_temp.path());
+        form = std::make_unique<TForm1>(s_dir->path());
+        form->resize(1023, 734);
+        ASSERT_TRUE(form->FormCreate(nullptr));
+        form->Karta->resize(700, 600);
+        form->Karta->Options().setView3D(false);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TForm1::setTempFolder(QString());
+        messages::setHook({});
+    }
+
+    // Centres the view on a world point at scale 100 and clicks there with the left button.
+    void clickAt(float x, float y)
+    {
+        TKartoid &map = *form->Karta;
+        map.CentreAt(100, y, x);
+        const QPointF centre(map.width() / 2.0, map.height() / 2.0);
+        for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, centre, map.mapToGlobal(centre), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&map, &event);
+        }
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    QTemporaryDir m_temp;
+    QStringList m_messages;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindowDemoCityTest, StartUpLoadsLocksAndPlacesEverything)
+{
+    TKartoid &map = *form->Karta;
+    TDM &dm = *form->DM();
+    ASSERT_GT(map.ObjectCount(), 100);
+    int logos = 0, unlocked = 0;
+    for (int i = 0; i < map.ObjectCount(); ++i) {
+        const TXemMapObjectMem *object = map.Object(i);
+        if (object->Category == 400002)
+            ++logos;
+        if (!object->Locked)
+            ++unlocked;
+    }
+    EXPECT_EQ(unlocked, 0);
+    int expectedLogos = 0;
+    for (dm.MapBannersTable->First(); !dm.MapBannersTable->Eof(); dm.MapBannersTable->Next()) {
+        const int typ = dm.MapBannersTable->FieldByName("Typ").AsInteger();
+        expectedLogos += typ == 1 || typ == 2;
+    }
+    EXPECT_GT(expectedLogos, 0);
+    EXPECT_EQ(logos, expectedLogos);
+    EXPECT_TRUE(map.GetPickBit(400002));
+    // Placing them again (after an update) replaces them instead of doubling them.
+    const int objects = map.ObjectCount();
+    form->PlaceLogosOnMap();
+    EXPECT_EQ(map.ObjectCount(), objects);
+
+    const TXemMapExtent extent = map.MapExtent();
+    EXPECT_FLOAT_EQ(form->MapCentreX, extent.MinX + (extent.MaxX - extent.MinX) / 2);
+    EXPECT_FLOAT_EQ(form->MapCentreY, extent.MinY + (extent.MaxY - extent.MinY) / 2);
+    EXPECT_TRUE(form->ScrollTimer.isActive());
+    EXPECT_FALSE(dm.TickerText.isEmpty());
+    // The firm logos reach the HTML cells' pictures.
+    bool logoPicture = false;
+    for (const QString &name : form->PictureContainer1.names())
+        logoPicture = logoPicture || name.startsWith(QLatin1Char('#'));
+    EXPECT_TRUE(logoPicture);
+    ASSERT_NE(form->firmList(), nullptr);
+    EXPECT_GT(form->firmList()->FirmCount(), 0); // the start-up firms
+}
+
+TEST_F(MainWindowDemoCityTest, PickingABuildingListsTheFirmsAtItsAddress)
+{
+    TKartoid &map = *form->Karta;
+    TDM &dm = *form->DM();
+    // A building (not one of the program's own objects) whose address has firms.
+    int building = -1;
+    TAdres address;
+    std::vector<int> expected;
+    for (int i = 0; i < map.ObjectCount() && building < 0; ++i) {
+        const TXemMapObjectMem *object = map.Object(i);
+        if (object->Kind != cPolygon || !object->HasAddress || object->Category >= 400000)
+            continue;
+        map.EditObject(i);
+        address = map.BufferAddress();
+        if (address.House.isEmpty())
+            continue;
+        dm.FindFirmsAtAddress(-1, address.Street, address.House, address.Street1, address.House1);
+        if (!dm.FirmFilterIDs.isEmpty()) {
+            building = i;
+            expected = dm.FirmFilterIDs.ids();
+        }
+    }
+    ASSERT_GE(building, 0);
+    dm.FirmFilterIDs.clear();
+    const TXemMapObjectMem *object = map.Object(building);
+    const TXemMapAddress block = *object->AddressBlock;
+    clickAt(object->CentreX, object->CentreY);
+
+    EXPECT_EQ(form->PickedStreet, block.StreetId);
+    EXPECT_EQ(form->PickedHouse, block.House.text());
+    EXPECT_EQ(dm.FirmFilterIDs.ids(), expected);
+    EXPECT_GT(form->firmList()->FirmCount(), 0);
+    EXPECT_EQ(form->CurrentSection, 0);
+    EXPECT_TRUE(form->PopupShown);
+    EXPECT_TRUE(form->HTMLPopup1->html().contains(QStringLiteral("ул. ") + address.Street));
+    // A click on empty ground clears the picked address.
+    const TXemMapExtent extent = map.MapExtent();
+    clickAt(extent.MinX - 5000, extent.MinY - 5000);
+    EXPECT_EQ(form->PickedStreet, -1);
+    EXPECT_TRUE(form->PickedHouse.isEmpty());
+}
+
+TEST_F(MainWindowDemoCityTest, PickingALogoListsExactlyThatFirm)
+{
+    TKartoid &map = *form->Karta;
+    int logo = -1;
+    for (int i = 0; i < map.ObjectCount() && logo < 0; ++i)
+        if (map.Object(i)->Category == 400002 && map.Object(i)->Kind == cZametka)
+            logo = i;
+    ASSERT_GE(logo, 0);
+    const int firm = map.Object(logo)->ID - 5000000;
+    map.EditObject(logo);
+    TXemMapZametka note;
+    ASSERT_TRUE(map.GetBufferNote(note));
+    form->TransportClick();
+    clickAt(note.X, note.Y);
+    EXPECT_EQ(form->DM()->FirmFilterIDs.ids(), std::vector<int> { firm });
+    EXPECT_EQ(form->CurrentSection, 1); // the search section shows the firm
+    EXPECT_EQ(form->firmList()->FirmCount(), 1);
+    EXPECT_FALSE(form->PopupShown); // logos have no popup
+}
+
+TEST_F(MainWindowDemoCityTest, ShowingAnAddressMovesThereAndBlinks)
+{
+    TKartoid &map = *form->Karta;
+    int building = -1;
+    for (int i = 0; i < map.ObjectCount() && building < 0; ++i) {
+        const TXemMapObjectMem *object = map.Object(i);
+        if (object->Kind == cPolygon && object->HasAddress && object->Category < 400000) {
+            map.EditObject(i);
+            if (!map.BufferAddress().House.isEmpty())
+                building = i;
+        }
+    }
+    ASSERT_GE(building, 0);
+    map.EditObject(building);
+    const TAdres address = map.BufferAddress();
+    form->FlyEnabled = false;
+    map.setScale(5);
+    form->ShowAddressOnMap(QString(), address.Street, address.House);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    EXPECT_FALSE(map.BlinkList().empty());
+    EXPECT_TRUE(form->Timer1.isActive());
+    EXPECT_TRUE(map.SelectedObject());
+    const TXemMapObjectMem *object = map.Object(building);
+    const float right = map.XWind() + float(map.width() * 100.0 / map.Scale());
+    const float bottom = map.YWind() + float(map.height() * 100.0 / map.Scale());
+    EXPECT_TRUE(object->CentreX > map.XWind() && object->CentreX < right);
+    EXPECT_TRUE(object->CentreY > map.YWind() && object->CentreY < bottom);
+    EXPECT_GE(map.Scale(), 2.0);
+    // The blink-stop timer ends the blinking.
+    form->Timer1.setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return map.BlinkList().empty(); }, 2000));
+    EXPECT_FALSE(form->Timer1.isActive());
+}
+
+} // namespace
