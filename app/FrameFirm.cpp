@@ -318,6 +318,8 @@ void TFrameFirm::AnchorClick(const QString &anchor)
         return;
     const QString prefix = anchor.left(3);
     const QString argument = anchor.mid(3);
+    if (prefix != QLatin1String("#A_"))
+        m_services->clearAddress();
     // town:street:house, split at the first and the second ":" (the house keeps any further one).
     auto splitAddress = [&argument](QString &town, QString &street, QString &house) {
         const qsizetype first = argument.indexOf(QLatin1Char(':'));

@@ -23,6 +23,9 @@ public:
 
     // ShowAddressOnMap with AddressTown/AddressStreet/AddressHouse set to these texts.
     virtual void ShowAddressOnMap(const QString &town, const QString &street, const QString &house) = 0;
+    // Empties AddressTown/AddressStreet/AddressHouse (every firm-card link other than an address
+    // link does so first).
+    virtual void clearAddress() = 0;
     // Object indexes of the map; scale in percent.
     virtual void FlyToObjects(const std::vector<int> &indexes, double scale) = 0;
     virtual void ShowCategoryFirms(int category) = 0;

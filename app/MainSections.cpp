@@ -283,14 +283,6 @@ void TForm1::ShowCategoryFirms(int category)
 {
     if (!m_dm)
         return;
-    TDM &dm = *m_dm;
-    dm.FirmFilterIDs.clear();
-    dm.TovarTable1->setFilter(TFilter::equals(QStringLiteral("KATEG"), category));
-    dm.TovarTable1->setFiltered(true);
-    TField &firmId = dm.MainTable1->FieldByName(QStringLiteral("ID"));
-    for (dm.TovarTable1->First(); !dm.TovarTable1->Eof(); dm.TovarTable1->Next())
-        for (dm.MainTable1->First(); !dm.MainTable1->Eof(); dm.MainTable1->Next())
-            dm.FirmFilterIDs.append(firmId.AsInteger());
-    dm.MainTable->setFiltered(true);
+    m_dm->CategoryFirmIDs(category);
     firmListFill(true);
 }

@@ -185,6 +185,12 @@ public:
     TDM *dataModule() override { return m_dm.get(); }
     const PictureContainer *pictures() const override { return &PictureContainer1; }
     void ShowAddressOnMap(const QString &town, const QString &street, const QString &house) override;
+    void clearAddress() override
+    {
+        AddressTown.clear();
+        AddressStreet.clear();
+        AddressHouse.clear();
+    }
     void FlyToObjects(const std::vector<int> &indexes, double scale) override;
     void ShowCategoryFirms(int category) override;
     bool flyEnabled() const override { return FlyEnabled; }

@@ -58,6 +58,7 @@ public:
     {
         Calls << QStringLiteral("ShowAddressOnMap(%1|%2|%3)").arg(town, street, house);
     }
+    void clearAddress() override { Calls << QStringLiteral("clearAddress"); }
     void FlyToObjects(const std::vector<int> &indexes, double scale) override
     {
         Calls << QStringLiteral("FlyToObjects");

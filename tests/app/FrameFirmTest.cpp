@@ -546,7 +546,8 @@ TEST_F(FrameFirmTest, LinksReachTheMainWindow)
     m_frame->AnchorClick("#A_Город:Ленина:5а:б");
     m_frame->AnchorClick("#A_:Мира:2");
     EXPECT_EQ(m_guide->Calls, (QStringList { "ShowAddressOnMap(Город|Ленина|5а:б)", "ShowAddressOnMap(|Мира|2)" }));
-    m_frame->AnchorClick("#E_4");
+    m_frame->AnchorClick("#E_4"); // every link but an address link forgets the shown address
+    EXPECT_EQ(m_guide->Calls.back(), "clearAddress");
     EXPECT_EQ(m_guide->ErrorReports, QStringList { "4" });
     m_frame->AnchorClick("#S_1");
     EXPECT_EQ(m_guide->ArticleReklamaIDs, (std::vector<int> { 70 }));
@@ -581,7 +582,8 @@ TEST_F(FrameFirmTest, CategoryLinkListsTheCategoryAndMarksItWithoutFlight)
     m_guide->Fly = true;
     m_guide->Busy = true;
     m_frame->AnchorClick("#K_10");
-    EXPECT_TRUE(m_guide->Calls.isEmpty());
+    EXPECT_EQ(m_guide->Calls, QStringList { "clearAddress" });
+    m_guide->Calls.clear();
     m_guide->Busy = false;
 
     m_frame->AnchorClick("#K_10");
@@ -589,7 +591,7 @@ TEST_F(FrameFirmTest, CategoryLinkListsTheCategoryAndMarksItWithoutFlight)
     EXPECT_EQ(m_guide->Category, 10);
     EXPECT_EQ(headers(), (std::vector<int> { kAlfa, kBeta }));
     EXPECT_EQ(m_guide->Calls,
-        (QStringList { "ShowCategoryFirms(10)", "SetLogosShown(1)", "setFlyEnabled(0)", "setFlyEnabled(1)" }));
+        (QStringList { "clearAddress", "ShowCategoryFirms(10)", "SetLogosShown(1)", "setFlyEnabled(0)", "setFlyEnabled(1)" }));
     EXPECT_TRUE(m_guide->Fly);
     EXPECT_TRUE(m_guide->FlownTo.empty()); // fitted, not flown
     EXPECT_EQ(m_frame->FirmMarkerIndexes().size(), 3u);
