@@ -400,7 +400,8 @@ TEST_P(RenderTest, APictureThatCannotBeDecodedDrawsThePlaceholder)
     const TXemPoint corners[4] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
     std::memcpy(bmp.Corners, corners, sizeof(corners));
     bmp.Format = 1;
-    const QByteArray damaged("\xFF\xD8\xFF\xE0 not really a jpeg", 24);
+    static const char kDamaged[] = "\xFF\xD8\xFF\xE0 not really a jpeg";
+    const QByteArray damaged(kDamaged, sizeof(kDamaged) - 1);
     map->SetBufferBitmap(bmp, &damaged);
     map->PostObject();
     render();
