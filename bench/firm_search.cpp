@@ -111,6 +111,7 @@ public:
     void blinkObjects(const std::vector<int> &) override { }
     void stopBlinking() override { }
     void hidePopup() override { }
+    void clearAddress() override { }
     int currentSection() const override { return 0; }
     void setPickedAddress(int, int, const QString &) override { }
     TFrameFirm *firmList() override { return nullptr; }
