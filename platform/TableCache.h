@@ -9,6 +9,7 @@
 // A rolled-back transaction or a change of structure resets the cache; it is then filled again
 // on demand.
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,24 @@ public:
         int size() const { return int(m_tags.size()); }
         QVariant value(int row) const;
         bool isNull(int row) const { return m_tags[size_t(row)] == Null; }
+        // The UTF-8 bytes of a text cell, without making a QString of them (valid until the
+        // column changes); false for a cell that holds anything else.
+        bool textAt(int row, QByteArrayView &text) const
+        {
+            if (m_tags[size_t(row)] != Text)
+                return false;
+            const qint64 data = m_data[size_t(row)];
+            text = QByteArrayView(m_bytes.constData() + (data >> 32), qsizetype(data & 0xFFFFFFFF));
+            return true;
+        }
+        // The number of an integer cell; false for a cell that holds anything else.
+        bool integerAt(int row, qint64 &value) const
+        {
+            if (m_tags[size_t(row)] != Integer)
+                return false;
+            value = m_data[size_t(row)];
+            return true;
+        }
         // Appends / overwrites from the current row of a statement.
         void append(sqlite3_stmt *stmt, int column);
         void set(int row, sqlite3_stmt *stmt, int column);
