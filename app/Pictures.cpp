@@ -3,6 +3,7 @@
 
 #include "Pictures.h"
 
+#include "PathOutline.h"
 #include "PictureContainer.h"
 
 #include <QLinearGradient>
@@ -10,34 +11,14 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
+#include <variant>
 
 namespace pictures {
 
 namespace {
 
-    // Every shape the module draws, the button glyphs first.
-    enum class Shape {
-        Pick,
-        Drag,
-        Zoom,
-        Measure,
-        MiniMap,
-        MiniMapOff,
-        Centre,
-        RotateLeft,
-        RotateRight,
-        Help,
-        Settings,
-        Print,
-        Update,
-        Rubrikator,
-        Searsh,
-        Transport,
-        Notebook,
-        Nedvig,
-        Chosen,
-        Notes,
-        Bookmarks,
+    // The shapes of the HTML cell badges and the brand mark that are not button glyphs.
+    enum class Mark {
         Phone,
         Globe,
         Clock,
@@ -50,10 +31,11 @@ namespace {
         Camera,
     };
 
-    Shape shapeOf(Glyph glyph)
-    {
-        return Shape(int(glyph));
-    }
+    // Either kind of shape; every drawing helper below takes one.
+    using Shape = std::variant<Glyph, Mark>;
+
+    // Ink of the cursor pictures, near black.
+    const QColor CursorInk(0x22, 0x2B, 0x38);
 
     QPen strokePen(const QColor &color, qreal width = 1.8)
     {
@@ -61,6 +43,18 @@ namespace {
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         return pen;
+    }
+
+    // The map pin's teardrop, point down at (12, 21.5); its eye is centred at (12, 9.5).
+    QPainterPath pinOutline()
+    {
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(7, 15, 5, 12, 5, 9.5);
+        pin.cubicTo(5, 5.5, 8.2, 2.5, 12, 2.5);
+        pin.cubicTo(15.8, 2.5, 19, 5.5, 19, 9.5);
+        pin.cubicTo(19, 12, 17, 15, 12, 21.5);
+        return pin;
     }
 
     void arcArrow(QPainter &p, const QColor &c, bool clockwise)
@@ -99,29 +93,20 @@ namespace {
         Q_UNUSED(c);
     }
 
-    // Draws one shape into the 24 x 24 design box with the painter's pen set up.
-    void drawShape(QPainter &p, Shape shape, const QColor &c)
+    // Draws a button glyph's strokes into the 24 x 24 design box; the pen is set up by drawShape.
+    void drawStrokes(QPainter &p, Glyph glyph, const QColor &c)
     {
-        p.setPen(strokePen(c));
-        p.setBrush(Qt::NoBrush);
-        switch (shape) {
-        case Shape::Pick: {
-            QPainterPath arrow;
-            arrow.moveTo(6, 3.5);
-            arrow.lineTo(18.5, 13.5);
-            arrow.lineTo(12.8, 14.3);
-            arrow.lineTo(16, 20.5);
-            arrow.lineTo(13.2, 21.6);
-            arrow.lineTo(10.1, 15.4);
-            arrow.lineTo(6, 19.2);
-            arrow.closeSubpath();
+        switch (glyph) {
+        case Glyph::Pick: {
+            const QPainterPath arrow = closedOutline({ { 6, 3.5 }, { 18.5, 13.5 }, { 12.8, 14.3 }, { 16, 20.5 },
+                { 13.2, 21.6 }, { 10.1, 15.4 }, { 6, 19.2 } });
             QColor fill = c;
             fill.setAlphaF(0.18);
             p.setBrush(fill);
             p.drawPath(arrow);
             break;
         }
-        case Shape::Drag: {
+        case Glyph::Drag: {
             p.drawLine(QPointF(12, 3), QPointF(12, 21));
             p.drawLine(QPointF(3, 12), QPointF(21, 12));
             const QPointF tips[4] = { { 12, 3 }, { 12, 21 }, { 3, 12 }, { 21, 12 } };
@@ -133,13 +118,13 @@ namespace {
             }
             break;
         }
-        case Shape::Zoom:
+        case Glyph::Zoom:
             magnifier(p, c, 1);
             break;
-        case Shape::Searsh:
+        case Glyph::Searsh:
             magnifier(p, c, 0);
             break;
-        case Shape::Measure: {
+        case Glyph::Measure: {
             p.save();
             p.translate(12, 12);
             p.rotate(-45);
@@ -152,19 +137,19 @@ namespace {
             p.restore();
             break;
         }
-        case Shape::MiniMap:
-        case Shape::MiniMapOff: {
+        case Glyph::MiniMap:
+        case Glyph::MiniMapOff: {
             p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
             QColor fill = c;
             fill.setAlphaF(0.25);
             p.setBrush(fill);
             p.drawRect(QRectF(12, 11, 6, 5));
             p.setBrush(Qt::NoBrush);
-            if (shape == Shape::MiniMapOff)
+            if (glyph == Glyph::MiniMapOff)
                 p.drawLine(QPointF(3, 21), QPointF(21, 3));
             break;
         }
-        case Shape::Centre: {
+        case Glyph::Centre: {
             const qreal l = 4;
             p.drawPolyline(QPolygonF({ { 3, 3 + l }, { 3, 3 }, { 3 + l, 3 } }));
             p.drawPolyline(QPolygonF({ { 21 - l, 3 }, { 21, 3 }, { 21, 3 + l } }));
@@ -175,13 +160,13 @@ namespace {
             p.drawEllipse(QPointF(12, 12), 1, 1);
             break;
         }
-        case Shape::RotateLeft:
+        case Glyph::RotateLeft:
             arcArrow(p, c, false);
             break;
-        case Shape::RotateRight:
+        case Glyph::RotateRight:
             arcArrow(p, c, true);
             break;
-        case Shape::Help: {
+        case Glyph::Help: {
             p.drawEllipse(QPointF(12, 12), 9, 9);
             QPainterPath q;
             q.moveTo(9.2, 9.6);
@@ -192,7 +177,7 @@ namespace {
             p.drawEllipse(QPointF(12, 17.2), 0.6, 0.6);
             break;
         }
-        case Shape::Settings: {
+        case Glyph::Settings: {
             QPainterPath gear;
             const int teeth = 8;
             for (int i = 0; i < teeth * 2; ++i) {
@@ -212,7 +197,7 @@ namespace {
             p.drawEllipse(QPointF(12, 12), 2.8, 2.8);
             break;
         }
-        case Shape::Print: {
+        case Glyph::Print: {
             p.drawPolyline(QPolygonF({ { 7, 9 }, { 7, 3.5 }, { 17, 3.5 }, { 17, 9 } }));
             p.drawRoundedRect(QRectF(3, 9, 18, 8), 2, 2);
             p.drawRect(QRectF(7, 14, 10, 6.5));
@@ -220,13 +205,13 @@ namespace {
             p.drawEllipse(QPointF(17.5, 12), 0.7, 0.7);
             break;
         }
-        case Shape::Update: {
+        case Glyph::Update: {
             p.drawLine(QPointF(12, 3.5), QPointF(12, 14.5));
             p.drawPolyline(QPolygonF({ { 7.5, 10.5 }, { 12, 15 }, { 16.5, 10.5 } }));
             p.drawPolyline(QPolygonF({ { 4, 15 }, { 4, 20 }, { 20, 20 }, { 20, 15 } }));
             break;
         }
-        case Shape::Rubrikator: {
+        case Glyph::Rubrikator: {
             for (int i = 0; i < 3; ++i) {
                 const qreal y = 6 + i * 6;
                 const qreal x = i == 0 ? 4 : 8;
@@ -240,7 +225,7 @@ namespace {
             p.drawLine(QPointF(4, 12), QPointF(6, 12));
             break;
         }
-        case Shape::Transport: {
+        case Glyph::Transport: {
             p.drawRoundedRect(QRectF(5, 3, 14, 15), 3, 3);
             p.drawLine(QPointF(5, 11), QPointF(19, 11));
             p.drawLine(QPointF(8, 6), QPointF(16, 6));
@@ -251,20 +236,20 @@ namespace {
             p.drawEllipse(QPointF(15.5, 14.5), 0.9, 0.9);
             break;
         }
-        case Shape::Notebook: {
+        case Glyph::Notebook: {
             p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
             p.drawLine(QPointF(9, 3), QPointF(9, 21));
             p.drawLine(QPointF(12, 8), QPointF(16, 8));
             p.drawLine(QPointF(12, 12), QPointF(16, 12));
             break;
         }
-        case Shape::Nedvig: {
+        case Glyph::Nedvig: {
             p.drawPolyline(QPolygonF({ { 3, 11.5 }, { 12, 4 }, { 21, 11.5 } }));
             p.drawPolyline(QPolygonF({ { 5.5, 10 }, { 5.5, 20 }, { 18.5, 20 }, { 18.5, 10 } }));
             p.drawRect(QRectF(10, 14, 4, 6));
             break;
         }
-        case Shape::Chosen: {
+        case Glyph::Chosen: {
             QPolygonF star;
             for (int i = 0; i < 10; ++i) {
                 const qreal a = (-90 + i * 36) * M_PI / 180;
@@ -274,24 +259,24 @@ namespace {
             p.drawPolygon(star);
             break;
         }
-        case Shape::Notes: {
-            QPainterPath note;
-            note.moveTo(4, 4);
-            note.lineTo(20, 4);
-            note.lineTo(20, 15);
-            note.lineTo(15, 20);
-            note.lineTo(4, 20);
-            note.closeSubpath();
-            p.drawPath(note);
+        case Glyph::Notes: {
+            p.drawPath(closedOutline({ { 4, 4 }, { 20, 4 }, { 20, 15 }, { 15, 20 }, { 4, 20 } }));
             p.drawPolyline(QPolygonF({ { 20, 15 }, { 15, 15 }, { 15, 20 } }));
             p.drawLine(QPointF(8, 9), QPointF(16, 9));
             p.drawLine(QPointF(8, 12.5), QPointF(13, 12.5));
             break;
         }
-        case Shape::Bookmarks:
+        case Glyph::Bookmarks:
             p.drawPolygon(QPolygonF({ { 6.5, 3.5 }, { 17.5, 3.5 }, { 17.5, 20.5 }, { 12, 16 }, { 6.5, 20.5 } }));
             break;
-        case Shape::Phone: {
+        }
+    }
+
+    // Draws a badge mark's strokes into the 24 x 24 design box; the pen is set up by drawShape.
+    void drawStrokes(QPainter &p, Mark mark, const QColor &c)
+    {
+        switch (mark) {
+        case Mark::Phone: {
             QPainterPath h;
             h.moveTo(6.5, 4);
             h.lineTo(9.5, 4);
@@ -308,58 +293,45 @@ namespace {
             p.drawPath(h);
             break;
         }
-        case Shape::Globe: {
+        case Mark::Globe: {
             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
             p.drawEllipse(QRectF(8, 3.5, 8, 17));
             p.drawLine(QPointF(3.5, 12), QPointF(20.5, 12));
             break;
         }
-        case Shape::Clock: {
+        case Mark::Clock: {
             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
             p.drawPolyline(QPolygonF({ { 12, 6.5 }, { 12, 12 }, { 15.5, 14 } }));
             break;
         }
-        case Shape::Pin: {
-            QPainterPath pin;
-            pin.moveTo(12, 21.5);
-            pin.cubicTo(7, 15, 5, 12, 5, 9.5);
-            pin.cubicTo(5, 5.5, 8.2, 2.5, 12, 2.5);
-            pin.cubicTo(15.8, 2.5, 19, 5.5, 19, 9.5);
-            pin.cubicTo(19, 12, 17, 15, 12, 21.5);
-            p.drawPath(pin);
+        case Mark::Pin: {
+            p.drawPath(pinOutline());
             p.drawEllipse(QPointF(12, 9.5), 2.6, 2.6);
             break;
         }
-        case Shape::Document:
-        case Shape::Page: {
-            QPainterPath doc;
-            doc.moveTo(6, 3);
-            doc.lineTo(14, 3);
-            doc.lineTo(18.5, 7.5);
-            doc.lineTo(18.5, 21);
-            doc.lineTo(6, 21);
-            doc.closeSubpath();
-            p.drawPath(doc);
+        case Mark::Document:
+        case Mark::Page: {
+            p.drawPath(closedOutline({ { 6, 3 }, { 14, 3 }, { 18.5, 7.5 }, { 18.5, 21 }, { 6, 21 } }));
             p.drawPolyline(QPolygonF({ { 14, 3 }, { 14, 7.5 }, { 18.5, 7.5 } }));
             p.drawLine(QPointF(9, 12), QPointF(15.5, 12));
             p.drawLine(QPointF(9, 15.5), QPointF(15.5, 15.5));
-            if (shape == Shape::Document)
+            if (mark == Mark::Document)
                 p.drawLine(QPointF(9, 8.5), QPointF(11.5, 8.5));
             break;
         }
-        case Shape::Mail: {
+        case Mark::Mail: {
             p.drawRoundedRect(QRectF(3, 6, 18, 12.5), 1.5, 1.5);
             p.drawPolyline(QPolygonF({ { 3.5, 6.8 }, { 12, 13 }, { 20.5, 6.8 } }));
             break;
         }
-        case Shape::Exclaim: {
+        case Mark::Exclaim: {
             p.setPen(strokePen(c, 2.6));
             p.drawLine(QPointF(12, 5.5), QPointF(12, 13.5));
             p.setBrush(c);
             p.drawEllipse(QPointF(12, 18), 0.8, 0.8);
             break;
         }
-        case Shape::Comment: {
+        case Mark::Comment: {
             QPainterPath bubble;
             bubble.addRoundedRect(QRectF(3, 4, 18, 12.5), 3, 3);
             p.drawPath(bubble);
@@ -368,7 +340,7 @@ namespace {
             p.drawLine(QPointF(7.5, 12), QPointF(13.5, 12));
             break;
         }
-        case Shape::Camera: {
+        case Mark::Camera: {
             p.drawRoundedRect(QRectF(3, 7, 18, 12.5), 2, 2);
             p.drawPolyline(QPolygonF({ { 8, 7 }, { 9.5, 4.5 }, { 14.5, 4.5 }, { 16, 7 } }));
             p.drawEllipse(QPointF(12, 13), 3.5, 3.5);
@@ -377,11 +349,42 @@ namespace {
         }
     }
 
+    // Draws one shape into the 24 x 24 design box in colour `c`.
+    void drawShape(QPainter &p, Shape shape, const QColor &c)
+    {
+        p.setPen(strokePen(c));
+        p.setBrush(Qt::NoBrush);
+        std::visit([&](auto s) { drawStrokes(p, s, c); }, shape);
+    }
+
+    // Draws the pin in white, `size` pixels square, with its design box's corner at `topLeft`.
+    void drawPinMark(QPainter &p, QPointF topLeft, qreal size)
+    {
+        p.save();
+        p.translate(topLeft);
+        p.scale(size / 24.0, size / 24.0);
+        drawShape(p, Mark::Pin, Qt::white);
+        p.restore();
+    }
+
+    QPixmap transparentPixmap(const QSize &size)
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        return pixmap;
+    }
+
+    QImage transparentImage(const QSize &size)
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+
     QPixmap render(Shape shape, int size, const QColor &color, qreal ratio)
     {
-        QPixmap pixmap(QSize(size, size) * ratio);
+        QPixmap pixmap = transparentPixmap(QSize(size, size) * ratio);
         pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 24.0, size / 24.0);
@@ -389,87 +392,101 @@ namespace {
         return pixmap;
     }
 
-    // A 16 x 16 badge: white shape on a coloured disc (or the shape alone in colour when `plain`).
-    QImage badge(Shape shape, const QColor &disc)
+    // A 16 x 16 badge: a disc in `disc` colour with `drawOnDisc(painter)` drawn over it.
+    template <typename DrawOnDisc> QImage discBadge(const QColor &disc, DrawOnDisc drawOnDisc)
     {
-        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = transparentImage(QSize(16, 16));
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(disc);
         p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-        p.translate(2.5, 2.5);
-        p.scale(11.0 / 24.0, 11.0 / 24.0);
-        drawShape(p, shape, Qt::white);
+        drawOnDisc(p);
         return image;
     }
 
+    // A white shape on a coloured disc.
+    QImage badge(Shape shape, const QColor &disc)
+    {
+        return discBadge(disc, [shape](QPainter &p) {
+            p.translate(2.5, 2.5);
+            p.scale(11.0 / 24.0, 11.0 / 24.0);
+            drawShape(p, shape, Qt::white);
+        });
+    }
+
+    // A white number on an orange disc.
     QImage numberBadge(int number)
     {
-        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::Orange);
-        p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(number >= 10 ? 8 : 10);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::number(number));
-        return image;
+        return discBadge(palette::Orange, [number](QPainter &p) {
+            p.setRenderHint(QPainter::TextAntialiasing);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(number >= 10 ? 8 : 10);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::number(number));
+        });
     }
 
     // A cursor picture: the shape in dark ink with a white halo, 32 x 32.
     QCursor shapeCursor(Shape shape, QPointF hotSpot, qreal scale = 1.0)
     {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
+        // The halo: the same strokes in white, stamped around the shape's place.
+        QPixmap halo = transparentPixmap(QSize(32, 32));
+        QPainter h(&halo);
+        h.setRenderHint(QPainter::Antialiasing);
+        drawShape(h, shape, Qt::white);
+        h.end();
+        QPixmap pixmap = transparentPixmap(QSize(32, 32));
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(scale, scale);
-        for (int pass = 0; pass < 2; ++pass) {
-            p.save();
-            if (pass == 0) {
-                // The halo: the same strokes, wider and white.
-                QPixmap halo(32, 32);
-                halo.fill(Qt::transparent);
-                QPainter h(&halo);
-                h.setRenderHint(QPainter::Antialiasing);
-                drawShape(h, shape, Qt::white);
-                h.end();
-                for (int dx = -1; dx <= 1; ++dx)
-                    for (int dy = -1; dy <= 1; ++dy)
-                        p.drawPixmap(QPointF(dx * 1.2, dy * 1.2), halo);
-            } else {
-                drawShape(p, shape, QColor(0x22, 0x2B, 0x38));
-            }
-            p.restore();
-        }
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                p.drawPixmap(QPointF(dx * 1.2, dy * 1.2), halo);
+        drawShape(p, shape, CursorInk);
         p.end();
         return QCursor(pixmap, int(hotSpot.x() * scale), int(hotSpot.y() * scale));
     }
 
+    // The brand background: a diagonal gradient from `from` (top left) to `to` (bottom right)
+    // crossed by faint white lines rising to the right, `step` pixels apart.
+    void paintBrandBackground(
+        QPainter &p, const QSize &size, const QColor &from, const QColor &to, int lineAlpha, int step)
+    {
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        p.fillRect(QRect(QPoint(0, 0), size), gradient);
+        p.setPen(QPen(QColor(255, 255, 255, lineAlpha), 1));
+        for (int x = -size.height(); x < size.width(); x += step)
+            p.drawLine(x, size.height(), x + size.height(), 0);
+    }
+
+    void setTextStyle(QPainter &p, QFont &font, int pixelSize, bool bold, const QColor &color)
+    {
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        p.setFont(font);
+        p.setPen(color);
+    }
+
     QImage rulerCursorPicture()
     {
-        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = transparentImage(QSize(32, 32));
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         // Cross-hair at the hot spot and a small ruler below right.
         p.setPen(QPen(Qt::white, 3));
         p.drawLine(0, 6, 12, 6);
         p.drawLine(6, 0, 6, 12);
-        p.setPen(QPen(QColor(0x22, 0x2B, 0x38), 1.2));
+        p.setPen(QPen(CursorInk, 1.2));
         p.drawLine(QPointF(0, 6), QPointF(12, 6));
         p.drawLine(QPointF(6, 0), QPointF(6, 12));
         p.translate(20, 20);
         p.rotate(-45);
-        p.setPen(QPen(QColor(0x22, 0x2B, 0x38), 1));
+        p.setPen(QPen(CursorInk, 1));
         p.setBrush(QColor(0xFF, 0xD4, 0x5C));
         p.drawRect(QRectF(-9, -3.5, 18, 7));
         for (int i = 0; i < 5; ++i)
@@ -481,7 +498,7 @@ namespace {
 
 QPixmap glyph(Glyph glyph, int size, const QColor &color, qreal pixelRatio)
 {
-    return render(shapeOf(glyph), size, color, pixelRatio);
+    return render(glyph, size, color, pixelRatio);
 }
 
 QIcon buttonIcon(Glyph g, int size)
@@ -510,19 +527,19 @@ QStringList pictureNames()
 
 void fillPictureContainer(PictureContainer &container)
 {
-    container.addPicture(QStringLiteral("phone"), badge(Shape::Phone, palette::Green));
-    container.addPicture(QStringLiteral("fax"), badge(Shape::Print, palette::Violet));
-    container.addPicture(QStringLiteral("web"), badge(Shape::Globe, palette::Primary));
-    container.addPicture(QStringLiteral("timework"), badge(Shape::Clock, palette::Orange));
-    container.addPicture(QStringLiteral("map"), badge(Shape::Pin, palette::Red));
-    container.addPicture(QStringLiteral("Ostanovka"), badge(Shape::Transport, palette::PrimaryDark));
-    container.addPicture(QStringLiteral("Statja"), badge(Shape::Document, palette::Violet));
-    container.addPicture(QStringLiteral("home"), badge(Shape::Nedvig, palette::Primary));
-    container.addPicture(QStringLiteral("mail"), badge(Shape::Mail, palette::Primary));
-    container.addPicture(QStringLiteral("error"), badge(Shape::Exclaim, palette::Red));
-    container.addPicture(QStringLiteral("comment"), badge(Shape::Comment, palette::Orange));
-    container.addPicture(QStringLiteral("page"), badge(Shape::Page, palette::Violet));
-    container.addPicture(QStringLiteral("photo"), badge(Shape::Camera, palette::Green));
+    container.addPicture(QStringLiteral("phone"), badge(Mark::Phone, palette::Green));
+    container.addPicture(QStringLiteral("fax"), badge(Glyph::Print, palette::Violet));
+    container.addPicture(QStringLiteral("web"), badge(Mark::Globe, palette::Primary));
+    container.addPicture(QStringLiteral("timework"), badge(Mark::Clock, palette::Orange));
+    container.addPicture(QStringLiteral("map"), badge(Mark::Pin, palette::Red));
+    container.addPicture(QStringLiteral("Ostanovka"), badge(Glyph::Transport, palette::PrimaryDark));
+    container.addPicture(QStringLiteral("Statja"), badge(Mark::Document, palette::Violet));
+    container.addPicture(QStringLiteral("home"), badge(Glyph::Nedvig, palette::Primary));
+    container.addPicture(QStringLiteral("mail"), badge(Mark::Mail, palette::Primary));
+    container.addPicture(QStringLiteral("error"), badge(Mark::Exclaim, palette::Red));
+    container.addPicture(QStringLiteral("comment"), badge(Mark::Comment, palette::Orange));
+    container.addPicture(QStringLiteral("page"), badge(Mark::Page, palette::Violet));
+    container.addPicture(QStringLiteral("photo"), badge(Mark::Camera, palette::Green));
     for (int i = 1; i <= 18; ++i)
         container.addPicture(QStringLiteral("clue%1").arg(i), numberBadge(i));
 }
@@ -533,11 +550,11 @@ QCursor cursor(int number)
     case 900:
         return QCursor(QPixmap::fromImage(rulerCursorPicture()), 6, 6);
     case 901:
-        return shapeCursor(Shape::Pick, QPointF(6, 3.5));
+        return shapeCursor(Glyph::Pick, QPointF(6, 3.5));
     case 1008:
-        return shapeCursor(Shape::Zoom, QPointF(10.5, 10.5));
+        return shapeCursor(Glyph::Zoom, QPointF(10.5, 10.5));
     case 1020:
-        return shapeCursor(Shape::Drag, QPointF(12, 12));
+        return shapeCursor(Glyph::Drag, QPointF(12, 12));
     default:
         return QCursor(Qt::ArrowCursor);
     }
@@ -548,14 +565,8 @@ QImage splashBackground(const QSize &size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, size.width(), size.height());
-    sky.setColorAt(0, QColor(0x14, 0x3D, 0x7A));
-    sky.setColorAt(1, QColor(0x1F, 0x6F, 0xD1));
-    p.fillRect(image.rect(), sky);
-    // A stylised street grid fading to the right.
-    p.setPen(QPen(QColor(255, 255, 255, 28), 1));
-    for (int x = -size.height(); x < size.width(); x += 38)
-        p.drawLine(x, size.height(), x + size.height(), 0);
+    // The sky and a stylised street grid.
+    paintBrandBackground(p, size, QColor(0x14, 0x3D, 0x7A), QColor(0x1F, 0x6F, 0xD1), 28, 38);
     for (int x = 0; x < size.width() + size.height(); x += 54)
         p.drawLine(x, size.height(), x - size.height() / 2, 0);
     // A skyline along the bottom.
@@ -574,12 +585,7 @@ QImage splashBackground(const QSize &size)
     p.save();
     p.translate(40, 40);
     p.scale(2.6, 2.6);
-    QPainterPath pin;
-    pin.moveTo(12, 21.5);
-    pin.cubicTo(7, 15, 5, 12, 5, 9.5);
-    pin.cubicTo(5, 5.5, 8.2, 2.5, 12, 2.5);
-    pin.cubicTo(15.8, 2.5, 19, 5.5, 19, 9.5);
-    pin.cubicTo(19, 12, 17, 15, 12, 21.5);
+    QPainterPath pin = pinOutline();
     pin.addEllipse(QPointF(12, 9.5), 2.8, 2.8);
     pin.setFillRule(Qt::OddEvenFill);
     p.setBrush(palette::Orange);
@@ -594,53 +600,27 @@ QImage brandBanner(const QSize &size, const QString &title, const QString &subti
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(0x16, 0x4F, 0x99));
-    g.setColorAt(1, QColor(0x1F, 0x6F, 0xD1));
-    p.fillRect(image.rect(), g);
-    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
-    for (int x = -size.height(); x < size.width(); x += 22)
-        p.drawLine(x, size.height(), x + size.height(), 0);
+    paintBrandBackground(p, size, QColor(0x16, 0x4F, 0x99), QColor(0x1F, 0x6F, 0xD1), 26, 22);
     QFont font(QStringLiteral("DejaVu Sans"));
     const bool tall = size.height() > size.width();
     if (tall) {
         // Mark on top, title and subtitle centred below it.
         const int mark = size.width() / 3;
-        p.save();
-        p.translate((size.width() - mark) / 2.0, size.height() * 0.18);
-        p.scale(mark / 24.0, mark / 24.0);
-        drawShape(p, Shape::Pin, Qt::white);
-        p.restore();
-        font.setPixelSize(std::max(12, size.width() / 11));
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
+        drawPinMark(p, QPointF((size.width() - mark) / 2.0, size.height() * 0.18), mark);
+        setTextStyle(p, font, std::max(12, size.width() / 11), true, Qt::white);
         const int top = int(size.height() * 0.18) + mark + 12;
         p.drawText(QRect(6, top, size.width() - 12, 26), Qt::AlignHCenter | Qt::AlignVCenter, title);
-        font.setBold(false);
-        font.setPixelSize(std::max(10, size.width() / 16));
-        p.setFont(font);
-        p.setPen(QColor(255, 255, 255, 210));
+        setTextStyle(p, font, std::max(10, size.width() / 16), false, QColor(255, 255, 255, 210));
         p.drawText(QRect(10, top + 28, size.width() - 20, size.height() - top - 36),
             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, subtitle);
         return image;
     }
     const int mark = size.height() - 24;
-    p.save();
-    p.translate(14, 12);
-    p.scale(mark / 24.0, mark / 24.0);
-    drawShape(p, Shape::Pin, Qt::white);
-    p.restore();
-    font.setPixelSize(std::max(12, size.height() / 4));
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
+    drawPinMark(p, QPointF(14, 12), mark);
+    setTextStyle(p, font, std::max(12, size.height() / 4), true, Qt::white);
     const int left = 22 + mark;
     p.drawText(QRect(left, 0, size.width() - left - 8, size.height() / 2 + 4), Qt::AlignLeft | Qt::AlignBottom, title);
-    font.setBold(false);
-    font.setPixelSize(std::max(10, size.height() / 6));
-    p.setFont(font);
-    p.setPen(QColor(255, 255, 255, 210));
+    setTextStyle(p, font, std::max(10, size.height() / 6), false, QColor(255, 255, 255, 210));
     p.drawText(QRect(left, size.height() / 2 + 6, size.width() - left - 8, size.height() / 2 - 6),
         Qt::AlignLeft | Qt::AlignTop, subtitle);
     return image;
@@ -650,15 +630,13 @@ QIcon appIcon()
 {
     QIcon icon;
     for (int size : { 16, 32, 48, 64, 128 }) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
+        QPixmap pixmap = transparentPixmap(QSize(size, size));
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(palette::Primary);
         p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
-        p.scale(size / 24.0, size / 24.0);
-        drawShape(p, Shape::Pin, Qt::white);
+        drawPinMark(p, QPointF(0, 0), size);
         p.end();
         icon.addPixmap(pixmap);
     }

@@ -67,6 +67,42 @@ int panDirection(QPoint offset, int &step)
     return v < 0 ? 1 : 3;
 }
 
+// Selects the objects a region took in, opens the first of them for editing and reports the
+// region's end.
+void takeRegion(TKartoid &map, const std::vector<int> &inside)
+{
+    map.setSelectedList(inside);
+    if (!inside.empty())
+        map.EditObject(inside.front());
+    if (map.OnAfterRegion)
+        map.OnAfterRegion(&map);
+}
+
+// Places a node at world point `w` on a line being drawn: the node that followed the pointer stays
+// at `w` and a new one follows on; an empty line starts with two nodes at `w`.
+void placeNode(std::vector<TXemPoint> &nodes, TXemPoint w)
+{
+    if (nodes.empty()) {
+        nodes = {w, w};
+    } else {
+        nodes.back() = w;
+        nodes.push_back(w);
+    }
+}
+
+// The event's pixel position, kept in `pixel` with the world point under it in (worldX, worldY)
+// as the pointer's last place.
+QPoint notePointer(const TKartoid &map, const QMouseEvent *event, QPoint &pixel, float &worldX, float &worldY)
+{
+    const QPoint p = event->position().toPoint();
+    pixel = p;
+    float wx = p.x(), wy = p.y();
+    map.ScreenToMap(wx, wy);
+    worldX = wx;
+    worldY = wy;
+    return p;
+}
+
 double segmentLength(const TXemPoint &a, const TXemPoint &b)
 {
     return std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
@@ -504,11 +540,7 @@ void TKartoid::finishRegion()
         if (all)
             inside.push_back(i);
     }
-    setSelectedList(inside);
-    if (!inside.empty())
-        EditObject(inside.front());
-    if (OnAfterRegion)
-        OnAfterRegion(this);
+    takeRegion(*this, inside);
 }
 
 void TKartoid::endAction()
@@ -619,12 +651,7 @@ void TKartoid::pressInstrument(QMouseEvent *event)
         return;
     case iMeasure:
         if (left) {
-            if (st.measure.empty()) {
-                st.measure = {w, w};
-            } else {
-                st.measure.back() = w;
-                st.measure.push_back(w);
-            }
+            placeNode(st.measure, w);
             measureChanged();
         } else if (cancelByRight) {
             ClearMeasure();
@@ -639,12 +666,7 @@ void TKartoid::pressInstrument(QMouseEvent *event)
         return;
     if (m_instrument == iRegion) {
         if (left) {
-            if (st.region.empty()) {
-                st.region = {w, w};
-            } else {
-                st.region.back() = w; // the point that followed the pointer stays here
-                st.region.push_back(w);
-            }
+            placeNode(st.region, w);
             update();
         } else if (cancelByRight) {
             finishRegion();
@@ -657,12 +679,7 @@ void TKartoid::pressInstrument(QMouseEvent *event)
         }
     } else if (isDrawingInstrument(m_instrument)) {
         if (left) {
-            if (st.drawing.empty()) {
-                st.drawing = {w, w};
-            } else {
-                st.drawing.back() = w; // the node that followed the pointer stays here
-                st.drawing.push_back(w);
-            }
+            placeNode(st.drawing, w);
             update();
         } else if (cancelByRight) {
             finishDrawing();
@@ -766,11 +783,7 @@ void TKartoid::releaseInstrument(QMouseEvent *event)
             if (bx0 >= x0 && bx1 <= x1 && by0 >= y0 && by1 <= y1)
                 inside.push_back(i);
         }
-        setSelectedList(inside);
-        if (!inside.empty())
-            EditObject(inside.front());
-        if (OnAfterRegion)
-            OnAfterRegion(this);
+        takeRegion(*this, inside);
         break;
     }
     case iRectangle:
@@ -843,12 +856,7 @@ void TKartoid::mousePressEvent(QMouseEvent *event)
 void TKartoid::mouseMoveEvent(QMouseEvent *event)
 {
     InputState &st = *m_input;
-    const QPoint p = event->position().toPoint();
-    st.mousePos = p;
-    float wx = p.x(), wy = p.y();
-    ScreenToMap(wx, wy);
-    m_mouseMapX = wx;
-    m_mouseMapY = wy;
+    const QPoint p = notePointer(*this, event, st.mousePos, m_mouseMapX, m_mouseMapY);
     event->accept();
 
     const Qt::MouseButtons buttons = event->buttons();
@@ -869,12 +877,7 @@ void TKartoid::mouseMoveEvent(QMouseEvent *event)
 void TKartoid::mouseReleaseEvent(QMouseEvent *event)
 {
     InputState &st = *m_input;
-    const QPoint p = event->position().toPoint();
-    st.mousePos = p;
-    float wx = p.x(), wy = p.y();
-    ScreenToMap(wx, wy);
-    m_mouseMapX = wx;
-    m_mouseMapY = wy;
+    const QPoint p = notePointer(*this, event, st.mousePos, m_mouseMapX, m_mouseMapY);
     event->accept();
 
     st.pressed = false;

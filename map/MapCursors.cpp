@@ -3,6 +3,8 @@
 
 #include "MapCursors.h"
 
+#include "PathOutline.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <utility>
 
 namespace MapCursors {
 namespace {
@@ -30,9 +33,24 @@ double directionAngle(int direction)
     return angles[direction & 7];
 }
 
-void prepare(QPainter &p)
+// A cursor picture: `draw(painter)` on a transparent kSize x kSize image, anti-aliased.
+template <typename Draw> QImage cursorPicture(Draw draw)
 {
+    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
+    draw(p);
+    return image;
+}
+
+// A shape drawn pointing right from `origin`, turned to face scroll direction `direction`.
+QPainterPath turned(const QPainterPath &path, QPointF origin, int direction)
+{
+    QTransform t;
+    t.translate(origin.x(), origin.y());
+    t.rotate(directionAngle(direction));
+    return t.map(path);
 }
 
 void strokeAndFill(QPainter &p, const QPainterPath &path, const QColor &fill = Qt::black)
@@ -42,185 +60,114 @@ void strokeAndFill(QPainter &p, const QPainterPath &path, const QColor &fill = Q
     p.drawPath(path);
 }
 
+// Strokes `draw(painter)` twice without a brush: a white rim `rimWidth` wide, then black ink
+// `inkWidth` wide over it.
+template <typename Draw> void rimmedStroke(QPainter &p, qreal rimWidth, qreal inkWidth, Qt::PenCapStyle cap, Draw draw)
+{
+    p.setBrush(Qt::NoBrush);
+    for (const auto &[colour, width] : {std::pair{QColor(Qt::white), rimWidth}, std::pair{QColor(Qt::black), inkWidth}}) {
+        p.setPen(QPen(colour, width, Qt::SolidLine, cap));
+        draw();
+    }
+}
+
 // A broad arrow pointing right with its tip at the origin, for the edge-scroll cursors.
 QPainterPath edgeArrow()
 {
-    QPainterPath path;
-    path.moveTo(0, 0);
-    path.lineTo(-11, -10);
-    path.lineTo(-11, -4);
-    path.lineTo(-22, -4);
-    path.lineTo(-22, 4);
-    path.lineTo(-11, 4);
-    path.lineTo(-11, 10);
-    path.closeSubpath();
-    return path;
+    return closedOutline({{0, 0}, {-11, -10}, {-11, -4}, {-22, -4}, {-22, 4}, {-11, 4}, {-11, 10}});
 }
 
 QImage drawEdgeCursor(int direction)
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    const QPoint tip = hotSpot(XemLeft + direction);
-    QTransform t;
-    t.translate(tip.x(), tip.y());
-    t.rotate(directionAngle(direction));
-    strokeAndFill(p, t.map(edgeArrow()));
-    return image;
+    return cursorPicture([direction](QPainter &p) {
+        strokeAndFill(p, turned(edgeArrow(), hotSpot(XemLeft + direction), direction));
+    });
 }
 
 // Middle-button pan: a ring at the centre (the press point) and a small arrow outside it.
 QImage drawPanCursor(int direction)
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    p.setPen(QPen(Qt::white, 4));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(16, 16), 4, 4);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawEllipse(QPointF(16, 16), 4, 4);
-    QPainterPath arrow;
-    arrow.moveTo(15, 0);
-    arrow.lineTo(7, -7);
-    arrow.lineTo(7, 7);
-    arrow.closeSubpath();
-    QTransform t;
-    t.translate(16, 16);
-    t.rotate(directionAngle(direction));
-    strokeAndFill(p, t.map(arrow));
-    return image;
+    return cursorPicture([direction](QPainter &p) {
+        rimmedStroke(p, 4, 2, Qt::SquareCap, [&p] { p.drawEllipse(QPointF(16, 16), 4, 4); });
+        strokeAndFill(p, turned(closedOutline({{15, 0}, {7, -7}, {7, 7}}), QPointF(16, 16), direction));
+    });
 }
 
 QImage drawLinza()
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(19, 19), QPointF(28, 28));
-    p.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(19, 19), QPointF(28, 28));
-    p.setPen(QPen(Qt::white, 5));
-    p.setBrush(QColor(255, 255, 255, 110));
-    p.drawEllipse(QPointF(12, 12), 8, 8);
-    p.setPen(QPen(Qt::black, 2.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(12, 12), 8, 8);
-    // Plus sign: the lens zooms in with a left click.
-    p.setPen(QPen(Qt::black, 2));
-    p.drawLine(QPointF(8, 12), QPointF(16, 12));
-    p.drawLine(QPointF(12, 8), QPointF(12, 16));
-    return image;
+    return cursorPicture([](QPainter &p) {
+        rimmedStroke(p, 8, 5, Qt::RoundCap, [&p] { p.drawLine(QPointF(19, 19), QPointF(28, 28)); });
+        p.setPen(QPen(Qt::white, 5));
+        p.setBrush(QColor(255, 255, 255, 110));
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.setPen(QPen(Qt::black, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        // Plus sign: the lens zooms in with a left click.
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    });
 }
 
 QImage drawRotate()
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    const QRectF ring(6, 6, 20, 20);
-    for (const auto &[colour, width] : {std::pair{QColor(Qt::white), 6.0}, std::pair{QColor(Qt::black), 3.0}}) {
-        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(ring, 30 * 16, 280 * 16);
-    }
-    // Arrow head at the arc's start (30 degrees, counter-clockwise end).
-    const double a = 30 * kPi / 180;
-    const QPointF end(16 + 10 * std::cos(a), 16 - 10 * std::sin(a));
-    QPainterPath head;
-    head.moveTo(end + QPointF(-6, -4));
-    head.lineTo(end + QPointF(6, -2));
-    head.lineTo(end + QPointF(1, 7));
-    head.closeSubpath();
-    strokeAndFill(p, head);
-    return image;
+    return cursorPicture([](QPainter &p) {
+        rimmedStroke(p, 6, 3, Qt::FlatCap, [&p] { p.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 280 * 16); });
+        // Arrow head at the arc's start (30 degrees, counter-clockwise end).
+        const double a = 30 * kPi / 180;
+        const QPointF end(16 + 10 * std::cos(a), 16 - 10 * std::sin(a));
+        strokeAndFill(p, closedOutline({end + QPointF(-6, -4), end + QPointF(6, -2), end + QPointF(1, 7)}));
+    });
 }
 
 QImage drawMovePixel()
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    for (const auto &[colour, width] : {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 1.5}}) {
-        p.setPen(QPen(colour, width));
-        p.drawLine(QPointF(16, 2), QPointF(16, 30));
-        p.drawLine(QPointF(2, 16), QPointF(30, 16));
-    }
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(12.5, 12.5, 7, 7));
-    for (int direction : {0, 1, 2, 3}) {
-        QPainterPath head;
-        head.moveTo(15, 0);
-        head.lineTo(9, -5);
-        head.lineTo(9, 5);
-        head.closeSubpath();
-        QTransform t;
-        t.translate(16, 16);
-        t.rotate(directionAngle(direction));
-        strokeAndFill(p, t.map(head));
-    }
-    return image;
+    return cursorPicture([](QPainter &p) {
+        rimmedStroke(p, 4, 1.5, Qt::SquareCap, [&p] {
+            p.drawLine(QPointF(16, 2), QPointF(16, 30));
+            p.drawLine(QPointF(2, 16), QPointF(30, 16));
+        });
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(12.5, 12.5, 7, 7));
+        for (int direction : {0, 1, 2, 3})
+            strokeAndFill(p, turned(closedOutline({{15, 0}, {9, -5}, {9, 5}}), QPointF(16, 16), direction));
+    });
 }
 
 QImage drawEyedropper()
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    // The pipette runs from the tip at the bottom left to the bulb at the top right.
-    QPainterPath body;
-    body.moveTo(1, 30);
-    body.lineTo(3, 24);
-    body.lineTo(17, 10);
-    body.lineTo(21, 14);
-    body.lineTo(7, 28);
-    body.closeSubpath();
-    strokeAndFill(p, body, QColor(200, 200, 200));
-    QPainterPath bulb;
-    bulb.addEllipse(QPointF(24, 7), 6, 6);
-    QPainterPath collar;
-    collar.moveTo(14, 9);
-    collar.lineTo(21, 2);
-    collar.lineTo(29, 10);
-    collar.lineTo(22, 17);
-    collar.closeSubpath();
-    strokeAndFill(p, collar.united(bulb));
-    return image;
+    return cursorPicture([](QPainter &p) {
+        // The pipette runs from the tip at the bottom left to the bulb at the top right.
+        strokeAndFill(p, closedOutline({{1, 30}, {3, 24}, {17, 10}, {21, 14}, {7, 28}}), QColor(200, 200, 200));
+        QPainterPath bulb;
+        bulb.addEllipse(QPointF(24, 7), 6, 6);
+        strokeAndFill(p, closedOutline({{14, 9}, {21, 2}, {29, 10}, {22, 17}}).united(bulb));
+    });
 }
 
 QImage drawHand()
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    prepare(p);
-    QPainterPath hand;
-    // Palm and four fingers, rounded, with the thumb to the left.
-    hand.addRoundedRect(QRectF(8, 13, 17, 15), 5, 5);
-    const double fingerX[4] = {9, 13.5, 18, 22.5};
-    const double fingerTop[4] = {7, 4, 5, 8};
-    for (int i = 0; i < 4; ++i)
-        hand.addRoundedRect(QRectF(fingerX[i] - 0.5, fingerTop[i], 4.5, 16), 2.2, 2.2);
-    QPainterPath thumb;
-    thumb.moveTo(9, 22);
-    thumb.lineTo(3, 15);
-    thumb.quadTo(2, 12, 5, 13);
-    thumb.lineTo(11, 18);
-    thumb.closeSubpath();
-    hand = hand.united(thumb).simplified();
-    p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::white);
-    p.drawPath(hand);
-    return image;
+    return cursorPicture([](QPainter &p) {
+        QPainterPath hand;
+        // Palm and four fingers, rounded, with the thumb to the left.
+        hand.addRoundedRect(QRectF(8, 13, 17, 15), 5, 5);
+        const double fingerX[4] = {9, 13.5, 18, 22.5};
+        const double fingerTop[4] = {7, 4, 5, 8};
+        for (int i = 0; i < 4; ++i)
+            hand.addRoundedRect(QRectF(fingerX[i] - 0.5, fingerTop[i], 4.5, 16), 2.2, 2.2);
+        QPainterPath thumb;
+        thumb.moveTo(9, 22);
+        thumb.lineTo(3, 15);
+        thumb.quadTo(2, 12, 5, 13);
+        thumb.lineTo(11, 18);
+        thumb.closeSubpath();
+        hand = hand.united(thumb).simplified();
+        p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::white);
+        p.drawPath(hand);
+    });
 }
 
 Qt::CursorShape standardShape(int number)

@@ -1,7 +1,7 @@
 // The firm list over the small demo city: the start list, every firm listed and expanded, markers
 // on the real map, the nearest-stop link of a real card, and printing.
 
-#include "DemoCity.h"
+#include "DemoCityFixture.h"
 #include "FirmTestSupport.h"
 
 #include <QApplication>
@@ -16,22 +16,12 @@
 
 namespace {
 
-class FrameFirmDemoCityTest : public ::testing::Test
+class FrameFirmDemoCityTest : public SmallDemoCityTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        democity::DemoCityOptions options;
-        options.size = democity::CitySize::Small;
-        QString error;
-        ASSERT_TRUE(democity::buildDemoCity(s_dir->path(), options, nullptr, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() { s_dir.reset(); }
-
     void SetUp() override
     {
-        m_dm = std::make_unique<TDM>(s_dir->path());
+        m_dm = std::make_unique<TDM>(demoCityPath());
         ASSERT_TRUE(m_dm->OpenDatabases(false)) << m_dm->OpenError().toStdString();
         m_dm->ProjectTable->First();
         m_map = std::make_unique<TKartoid>();
@@ -56,7 +46,6 @@ protected:
         m_frame->FillFirmList(true);
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TKartoid> m_map;
     std::unique_ptr<FirmTestGuide> m_guide;

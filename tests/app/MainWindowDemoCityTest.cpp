@@ -3,7 +3,7 @@
 // an address with blinking.
 
 #include "DataMod.h"
-#include "DemoCity.h"
+#include "DemoCityFixture.h"
 #include "FrameFirm.h"
 #include "HtmlPopup.h"
 #include "Kartoid.h"
@@ -18,19 +18,9 @@
 
 namespace {
 
-class MainWindowDemoCityTest : public ::testing::Test
+class MainWindowDemoCityTest : public SmallDemoCityTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        democity::DemoCityOptions options;
-        options.size = democity::CitySize::Small;
-        QString error;
-        ASSERT_TRUE(democity::buildDemoCity(s_dir->path(), options, nullptr, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() { s_dir.reset(); }
-
     void SetUp() override
     {
         messages::setHook([this](messages::Kind, const QString &, const QString &text) {
@@ -38,7 +28,7 @@ protected:
             return true;
         });
         TForm1::setTempFolder(m_temp.path());
-        form = std::make_unique<TForm1>(s_dir->path());
+        form = std::make_unique<TForm1>(demoCityPath());
         form->resize(1023, 734);
         ASSERT_TRUE(form->FormCreate(nullptr));
         form->Karta->resize(700, 600);
@@ -65,7 +55,6 @@ protected:
         }
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
     QTemporaryDir m_temp;
     QStringList m_messages;
     std::unique_ptr<TForm1> form;

@@ -1,6 +1,7 @@
 // The rubricator frame: choosing categories (a leaf lists its firms once after the delay, a
 // node with sub-categories lists nothing), filtering while typing and clearing the filter.
 
+#include "CategoryFixture.h"
 #include "FirmTestSupport.h"
 #include "HtmlTree.h"
 #include "Rubrikator.h"
@@ -13,14 +14,14 @@
 
 namespace {
 
-class RubrikatorFrameTest : public ::testing::Test
+class RubrikatorFrameTest : public EmptyCategoriesTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_dm = std::make_unique<TDM>(m_dir.path());
-        ASSERT_TRUE(m_dm->OpenDatabases(false)) << m_dm->OpenError().toStdString();
+        EmptyCategoriesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const std::vector<std::tuple<int, int, QString, QString>> categories = {
             { 1, 0, "Услуги", "" },
             { 3, 1, "Ремонт", "починка" },
@@ -28,13 +29,9 @@ protected:
             { 5, 0, "Кафе", "" },
         };
         for (const auto &[id, link, name, synonym] : categories) {
-            TTableView &view = *m_dm->KategTable;
-            ASSERT_TRUE(view.Append());
-            view.FieldByName("ID").setValue(id);
-            view.FieldByName("Link").setValue(link);
-            view.FieldByName("NAME").setValue(name);
-            view.FieldByName("Synonym").setValue(synonym);
-            ASSERT_TRUE(view.Post());
+            addCategory(id, link, name, synonym);
+            if (HasFatalFailure())
+                return;
         }
         m_guide = std::make_unique<FirmTestGuide>(nullptr, m_dm.get());
         m_frame = std::make_unique<TFrameRubrikator>(m_guide.get());
@@ -54,8 +51,6 @@ protected:
 
     int listings() const { return int(m_guide->Calls.filter(QStringLiteral("ShowCategoryFirms")).size()); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TDM> m_dm;
     std::unique_ptr<FirmTestGuide> m_guide;
     std::unique_ptr<TFrameRubrikator> m_frame;
 };

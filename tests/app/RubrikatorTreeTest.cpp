@@ -4,6 +4,7 @@
 
 #include "RubrikatorTree.h"
 
+#include "CategoryFixture.h"
 #include "DataMod.h"
 
 #include <QDir>
@@ -144,30 +145,7 @@ TEST(FilterTree, UpperTextFollowsCyrillicRulesOneForOne)
 
 // ---- Building from Kateg.ADT -------------------------------------------------------------------
 
-class BuildTreeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_dm = std::make_unique<TDM>(m_dir.path());
-        ASSERT_TRUE(m_dm->OpenDatabases(false)) << m_dm->OpenError().toStdString();
-    }
-
-    void addCategory(int id, const QVariant &link, const QString &name, const QString &synonym = QString())
-    {
-        TTableView &view = *m_dm->KategTable;
-        ASSERT_TRUE(view.Append());
-        view.FieldByName("ID").setValue(id);
-        view.FieldByName("Link").setValue(link);
-        view.FieldByName("NAME").setValue(name);
-        view.FieldByName("Synonym").setValue(synonym);
-        ASSERT_TRUE(view.Post()) << view.LastError().toStdString();
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TDM> m_dm;
-};
+using BuildTreeTest = EmptyCategoriesTest;
 
 TEST_F(BuildTreeTest, FourLevelsSortedByNameWithRecords)
 {

@@ -120,29 +120,10 @@ TEST_F(BlinkTest, AWhitePolygonShowsBlackInTheOnPhaseOrTheHandlersColour)
 
 TEST_F(BlinkTest, GroupMembersBlinkWithTheirGroup)
 {
-    map->setInstrument(iPolygon);
-    map->NewObject();
-    TXemMapObjectMem &g = map->BufferObject();
-    g.Kind = cGroup;
-    auto *members = new TXemMapList;
-    for (float x0 : {10.0f, 60.0f}) {
-        TXemMapObjectMem *rec = xem::allocRecord();
-        rec->Kind = cPolygon;
-        rec->Alpha = 255;
-        rec->Pen = TXemMapPen{kBlack, 0, 0, 0};
-        rec->Brush = TXemMapBrush{kWhite, 0};
-        auto *pts = static_cast<TXemPoint *>(xem::allocBlock(4 * sizeof(TXemPoint)));
-        pts[0] = {x0, 10};
-        pts[1] = {x0 + 30, 10};
-        pts[2] = {x0 + 30, 40};
-        pts[3] = {x0, 40};
-        rec->ShapeData = pts;
-        rec->PointCount = 4;
-        members->push_back(rec);
-    }
-    g.ShapeData = members;
-    g.PointCount = 2;
-    map->PostObject();
+    addSquareGroup({{10, 10}, {60, 10}}, 30, [](TXemMapObjectMem &rec) {
+        rec.Pen = TXemMapPen{kBlack, 0, 0, 0};
+        rec.Brush = TXemMapBrush{kWhite, 0};
+    });
     map->setBackgroundColor(0x808080);
     map->StartBlink({0}, 0);
     phase(true);

@@ -18,31 +18,7 @@ protected:
     bool hits(float x, float y, int index) { return map->HitTestObject(x, y, index, map->ObjectList()) == index; }
 
     // A group of two 20 x 20 squares at x 10..30 and 60..80 (y 10..30).
-    int addGroup()
-    {
-        map->setInstrument(iPolygon);
-        map->NewObject();
-        TXemMapObjectMem &g = map->BufferObject();
-        g.Kind = cGroup;
-        auto *members = new TXemMapList;
-        for (float x0 : {10.0f, 60.0f}) {
-            TXemMapObjectMem *rec = xem::allocRecord();
-            rec->Kind = cPolygon;
-            rec->Alpha = 255;
-            auto *pts = static_cast<TXemPoint *>(xem::allocBlock(4 * sizeof(TXemPoint)));
-            pts[0] = {x0, 10};
-            pts[1] = {x0 + 20, 10};
-            pts[2] = {x0 + 20, 30};
-            pts[3] = {x0, 30};
-            rec->ShapeData = pts;
-            rec->PointCount = 4;
-            members->push_back(rec);
-        }
-        g.ShapeData = members;
-        g.PointCount = 2;
-        map->PostObject();
-        return map->ObjectCount() - 1;
-    }
+    int addGroup() { return addSquareGroup({{10, 10}, {60, 10}}, 20); }
 
     // A regular polygon of `n` vertices, radius r about (cx, cy), with a height for the 3D view.
     int addRing(int n, float cx, float cy, float r, float height)

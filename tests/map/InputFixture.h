@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace inputtest {
@@ -48,6 +50,37 @@ protected:
         click(p, button);
         QTest::mouseDClick(map.get(), button, Qt::NoModifier, p);
         release(p, button);
+    }
+
+    // Posts a group of square polygons `side` world units wide with their top-left corners at
+    // `corners`; `style`, when given, sets each member's pen and brush. Returns the group's index.
+    int addSquareGroup(std::initializer_list<TXemPoint> corners, float side,
+        const std::function<void(TXemMapObjectMem &)> &style = {})
+    {
+        map->setInstrument(iPolygon);
+        map->NewObject();
+        TXemMapObjectMem &g = map->BufferObject();
+        g.Kind = cGroup;
+        auto *members = new TXemMapList;
+        for (const TXemPoint corner : corners) {
+            TXemMapObjectMem *rec = xem::allocRecord();
+            rec->Kind = cPolygon;
+            rec->Alpha = 255;
+            if (style)
+                style(*rec);
+            auto *pts = static_cast<TXemPoint *>(xem::allocBlock(4 * sizeof(TXemPoint)));
+            pts[0] = {corner.X, corner.Y};
+            pts[1] = {corner.X + side, corner.Y};
+            pts[2] = {corner.X + side, corner.Y + side};
+            pts[3] = {corner.X, corner.Y + side};
+            rec->ShapeData = pts;
+            rec->PointCount = 4;
+            members->push_back(rec);
+        }
+        g.ShapeData = members;
+        g.PointCount = int(corners.size());
+        map->PostObject();
+        return map->ObjectCount() - 1;
     }
 
     // World point at the centre of the view.
