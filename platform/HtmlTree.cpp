@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -148,21 +150,28 @@ struct HtmlTree::Private {
         QString sortKey;
         int width[2] = {-1, -1}; // text width in pixels for the regular and the bold font
     };
-    // By HTML; the texts of a rebuilt or filtered tree mostly repeat earlier ones.
-    QHash<QString, NodeText> texts;
+    // By HTML; the texts of a rebuilt or filtered tree mostly repeat earlier ones. A node-based
+    // map, so that references handed out stay valid while further texts are added.
+    std::unordered_map<QString, NodeText> texts;
     QFont textsFont; // font the widths in `texts` were measured with
 
     NodeText &nodeText(const QString &html)
     {
         auto it = texts.find(html);
         if (it != texts.end())
-            return *it;
-        if (texts.size() > 50000)
-            texts.clear(); // a bound, not a policy: trees hold a few thousand texts
+            return it->second;
         NodeText text;
         text.plain = minihtml::plainText(html);
         text.sortKey = sortKey(text.plain);
-        return *texts.insert(html, std::move(text));
+        return texts.emplace(html, std::move(text)).first->second;
+    }
+
+    // A bound, not a policy: trees hold a few thousand texts. Called only where no reference
+    // into `texts` is held.
+    void boundTexts()
+    {
+        if (texts.size() > 50000)
+            texts.clear();
     }
 
     bool levelInOrder(QTreeWidgetItem *parent)
@@ -244,10 +253,11 @@ struct HtmlTree::Private {
     // widest by their length are measured (longest first, against a wide-letter bound).
     void fitColumn()
     {
+        boundTexts();
         if (q->font() != textsFont) {
             textsFont = q->font();
-            for (NodeText &text : texts)
-                text.width[0] = text.width[1] = -1;
+            for (auto &entry : texts)
+                entry.second.width[0] = entry.second.width[1] = -1;
         }
         QFont boldFont = textsFont;
         boldFont.setBold(true);
@@ -285,6 +295,7 @@ struct HtmlTree::Private {
     void sortAll()
     {
         sortTimer.stop();
+        boundTexts();
         if (treeInOrder(q->invisibleRootItem()))
             return;
         sorting = true;
