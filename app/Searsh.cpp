@@ -123,7 +123,11 @@ void TFrameSearsh::buildPanel1()
 
     for (QWidget *field : { static_cast<QWidget *>(NAME), static_cast<QWidget *>(TEL) })
         watch(field);
+    // An editable combo box keeps the focus itself and hands keys to its line edit directly,
+    // past the line edit's event filters: the keys a user types are seen on the combo box.
+    watch(STREET);
     watch(STREET->lineEdit());
+    watch(House);
     watch(House->lineEdit());
     // While the street list is open it holds the keyboard; typing still goes to the street text.
     STREET->view()->installEventFilter(this);
@@ -366,6 +370,11 @@ void TFrameSearsh::FillHouseList()
 bool TFrameSearsh::RefreshesStreetList(const QKeyEvent &event)
 {
     const QString text = event.text();
+    if (text.isEmpty()) {
+        // Some input methods deliver the release without its text: fall back on the key code
+        // (letters and the like lie above 64; function and cursor keys are 0x01000000 and up).
+        return event.key() > 64 && event.key() < Qt::Key_Escape;
+    }
     if (text.size() != 1)
         return false;
     const QChar c = text.at(0);
@@ -386,7 +395,9 @@ bool TFrameSearsh::eventFilter(QObject *watched, QEvent *event)
 
     if (watched == STREET->view()) {
         // Text keys pressed while the list is open are typed into the street text.
-        const bool editing = !key->text().isEmpty() && key->text().at(0).isPrint();
+        // (A release may come without key and text; it belongs to the key typed before it.)
+        const bool editing = (!key->text().isEmpty() && key->text().at(0).isPrint())
+            || (type == QEvent::KeyRelease && key->key() == 0 && key->text().isEmpty());
         const bool erasing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
         if (editing || erasing) {
             QCoreApplication::sendEvent(STREET->lineEdit(), event);
@@ -395,20 +406,34 @@ bool TFrameSearsh::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 
-    const bool inStreet = watched == STREET->lineEdit();
+    const bool inStreet = watched == STREET->lineEdit() || watched == STREET;
     if (type == QEvent::KeyPress) {
         if (inStreet && SearshStreetRefreshing)
             return true;
+        if (inStreet) {
+            m_lastStreetKey = key->key();
+            m_lastStreetText = key->text();
+        }
         if (key->key() == Qt::Key_Escape) {
-            if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+            QLineEdit *edit = qobject_cast<QLineEdit *>(watched);
+            if (auto *combo = qobject_cast<QComboBox *>(watched))
+                edit = combo->lineEdit();
+            if (edit) {
                 edit->clear();
                 return true;
             }
         }
         return false;
     }
-    if (inStreet && !key->isAutoRepeat() && RefreshesStreetList(*key))
+    if (!inStreet || key->isAutoRepeat())
+        return false;
+    if (key->key() == 0 && key->text().isEmpty()) {
+        const QKeyEvent pressed(QEvent::KeyRelease, m_lastStreetKey, key->modifiers(), m_lastStreetText);
+        if (RefreshesStreetList(pressed))
+            RefreshStreetList();
+    } else if (RefreshesStreetList(*key)) {
         RefreshStreetList();
+    }
     return false;
 }
 

@@ -88,4 +88,7 @@ private:
 
     GuideServices *m_services = nullptr;
     bool m_panel2Open = false;
+    // The last key pressed in STREET: some input paths deliver its release without key and text.
+    int m_lastStreetKey = 0;
+    QString m_lastStreetText;
 };

@@ -88,13 +88,14 @@ TEST_F(SearshFrameTest, TypingNarrowsTheStreetList)
     m_frame->STREET->hidePopup();
     QLineEdit *edit = m_frame->STREET->lineEdit();
     edit->setFocus();
-    typeText(edit, QStringLiteral("лен"));
+    // Keys reach the combo box, which keeps the focus and hands them to its line edit.
+    typeText(m_frame->STREET, QStringLiteral("лен"));
     EXPECT_EQ(items(m_frame->STREET), QStringList({ "ЛЕНИНА", "ЛЕНИНГРАДСКАЯ" }));
     EXPECT_EQ(m_frame->STREET->currentText(), QStringLiteral("лен"));
     EXPECT_EQ(edit->cursorPosition(), 3);
     EXPECT_FALSE(m_frame->SearshStreetRefreshing);
     // Digits are no letters: the list stays as it is.
-    typeText(edit, QStringLiteral("1"));
+    typeText(m_frame->STREET, QStringLiteral("1"));
     EXPECT_EQ(m_frame->STREET->count(), 2);
     m_frame->STREET->hidePopup();
 
@@ -154,6 +155,9 @@ TEST_F(SearshFrameTest, EscapeClearAndPanelButton)
     QTest::keyClick(m_frame->NAME, Qt::Key_Escape);
     EXPECT_TRUE(m_frame->NAME->text().isEmpty());
     EXPECT_EQ(m_frame->TEL->text(), QStringLiteral("123"));
+    m_frame->House->setEditText(QStringLiteral("5а"));
+    QTest::keyClick(m_frame->House, Qt::Key_Escape);
+    EXPECT_TRUE(m_frame->House->currentText().isEmpty());
 
     m_frame->REM->setText(QStringLiteral("x"));
     m_frame->STREET->setEditText(QStringLiteral("Мира"));
