@@ -1,6 +1,7 @@
 // TDM: the firm filter lists and their callbacks, the in-memory firm index, the cascading
 // deletes, and the status-bar ticker text.
 
+#include "Cp1251.h"
 #include "DataMod.h"
 #include "Kartoid.h"
 #include "TableCache.h"
@@ -56,30 +57,14 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-// Upper case by the CP1251 letter rules, the same result as cp1251::upper, without the general
-// Unicode case tables for the letters the code page has (the firm index upper-cases every name,
-// web and mail address at start-up), cut to `width` characters. The text is changed in place:
-// a text nobody else shares is not copied.
+// Upper case by the CP1251 letter rules, cut to `width` characters; an empty result is an
+// empty, not a null, text (as the fields give it).
 QString upperCp1251(QString text, qsizetype width)
 {
     text.truncate(width);
     if (text.isEmpty())
         return QStringLiteral("");
-    QChar *c = text.data();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t u = c[i].unicode();
-        if (u >= u'a' && u <= u'z')
-            c[i] = QChar(char16_t(u - 0x20));
-        else if (u < 0x80)
-            continue;
-        else if (u >= 0x0430 && u <= 0x044F) // а..я
-            c[i] = QChar(char16_t(u - 0x20));
-        else if (u >= 0x0450 && u <= 0x045F) // ѐ..џ, ё among them
-            c[i] = QChar(char16_t(u - 0x50));
-        else
-            c[i] = c[i].toUpper();
-    }
-    return text;
+    return cp1251::upper(std::move(text));
 }
 
 // ---- Reading cells of a table's row cache as the fields of a view read them ---------------------

@@ -6,6 +6,7 @@
 // firms it accepts are those the views MainSearsh, AddressSearsh and RemarksSearsh would give.
 
 #include "DataMod.h"
+#include "Cp1251.h"
 #include "RubrikatorTree.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ constexpr int kNoFirm = std::numeric_limits<int>::min();
 
 QString upper(const QString &text)
 {
-    return rubrikator::upperText(text);
+    return cp1251::upper(text);
 }
 
 // Words of a text: a blank ends a word; each word is trimmed; empty words are left out.

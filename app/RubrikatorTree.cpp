@@ -2,6 +2,7 @@
 // typed word.
 
 #include "RubrikatorTree.h"
+#include "Cp1251.h"
 
 #include "DataMod.h"
 
@@ -43,26 +44,6 @@ namespace {
 
 } // namespace
 
-QString upperText(const QString &text)
-{
-    QString out = text;
-    QChar *c = out.data();
-    for (qsizetype i = 0, n = out.size(); i < n; ++i) {
-        const char16_t u = c[i].unicode();
-        if (u < 0x80) {
-            if (u >= u'a' && u <= u'z')
-                c[i] = QChar(char16_t(u - 0x20));
-        } else if (u >= 0x0430 && u <= 0x044F) { // а..я
-            c[i] = QChar(char16_t(u - 0x20));
-        } else if (u >= 0x0450 && u <= 0x045F) { // ё and the other letters of that row
-            c[i] = QChar(char16_t(u - 0x50));
-        } else {
-            c[i] = c[i].toUpper(); // simple mapping: always one character
-        }
-    }
-    return out;
-}
-
 RubrikatorTree BuildTree(TDM &dm)
 {
     RubrikatorTree tree;
@@ -89,7 +70,7 @@ bool FilterChildren(RubrikatorNode &node, const QString &searchText)
         bool keep = !child.Children.empty();
         if (!keep) {
             const QString combined = child.Text + QStringLiteral(" (") + child.Record.Synonym + QLatin1Char(')');
-            const qsizetype p = upperText(combined).indexOf(searchText);
+            const qsizetype p = cp1251::upper(combined).indexOf(searchText);
             if (p >= 0) {
                 // A match in the synonym shows the synonym behind the name.
                 if (p >= child.Text.size())
@@ -114,14 +95,14 @@ RubrikatorTree FilterTree(const RubrikatorTree &full, const QString &text)
 {
     if (text.trimmed().isEmpty())
         return full;
-    const QString searchText = upperText(text);
+    const QString searchText = cp1251::upper(text);
     RubrikatorTree tree = full;
     size_t kept = 0;
     for (size_t i = 0; i < tree.size(); ++i) {
         RubrikatorNode &root = tree[i];
         FilterChildren(root, searchText);
         const bool keep = !root.Children.empty()
-            || contains(upperText(root.Text + QLatin1Char(' ') + root.Record.Synonym), searchText);
+            || contains(cp1251::upper(root.Text + QLatin1Char(' ') + root.Record.Synonym), searchText);
         if (keep) {
             if (kept != i)
                 tree[kept] = std::move(root);

@@ -39,10 +39,6 @@ constexpr int kShownLevels = 4;
 inline constexpr char16_t kMatchOpen[] = u"<B><FONT Color=\"#FF0000\">";
 inline constexpr char16_t kMatchClose[] = u"</FONT></B>";
 
-// Upper case by the CP1251 letter rules (ё -> Ё included), one character for one, so that
-// positions in the upper-cased text are positions in the original.
-QString upperText(const QString &text);
-
 // Roots from KategTable1 (by NAME), their children from KategTable2 and so on to KategTable4
 // (each by LINK;NAME). Moves those views; closed views give an empty tree.
 RubrikatorTree BuildTree(TDM &dm);

@@ -2,6 +2,7 @@
 // typing and the house list of a street.
 
 #include "Searsh.h"
+#include "Cp1251.h"
 
 #include "DataMod.h"
 #include "FrameFirm.h"
@@ -74,7 +75,7 @@ void addField(QGridLayout *grid, int row, QLabel *caption, QWidget *field, QWidg
 
 bool lessByLetters(const QString &a, const QString &b)
 {
-    return QString::compare(rubrikator::upperText(a), rubrikator::upperText(b), Qt::CaseSensitive) < 0;
+    return QString::compare(cp1251::upper(a), cp1251::upper(b), Qt::CaseSensitive) < 0;
 }
 
 } // namespace
@@ -317,10 +318,10 @@ void TFrameSearsh::RefreshStreetList()
         return;
     SearshStreetRefreshing = true;
     const QString typed = STREET->currentText();
-    const QString wanted = rubrikator::upperText(typed);
+    const QString wanted = cp1251::upper(typed);
     QStringList names;
     for (const auto &[name, id] : map->GetStreets())
-        if (rubrikator::upperText(name).contains(wanted))
+        if (cp1251::upper(name).contains(wanted))
             names << name;
     std::sort(names.begin(), names.end(), lessByLetters);
     {
@@ -338,7 +339,7 @@ void TFrameSearsh::RefreshStreetList()
 void TFrameSearsh::FillHouseList()
 {
     TKartoid *map = m_services->map();
-    const QString street = rubrikator::upperText(STREET->currentText().trimmed());
+    const QString street = cp1251::upper(STREET->currentText().trimmed());
     if (!map || street.isEmpty())
         return;
     const int streetId = map->StreetId(street);

@@ -68,11 +68,29 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString upper(const QString &text)
+QString upper(QString text)
 {
-    // Every letter of the code page has a one-to-one upper-case partner, so Unicode's
-    // simple upper-casing gives the same result as the code page's letter rules.
-    return text.toUpper();
+    // Every letter of the code page has a one-to-one upper-case partner; the ASCII and Cyrillic
+    // rows are mapped directly, anything else by Unicode's simple (one-character) mapping, so
+    // positions in the result are positions in the text. A text nobody else shares is changed
+    // in place.
+    if (text.isEmpty())
+        return text;
+    QChar *c = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= u'a' && u <= u'z')
+            c[i] = QChar(char16_t(u - 0x20));
+        else if (u < 0x80)
+            continue;
+        else if (u >= 0x0430 && u <= 0x044F) // а..я
+            c[i] = QChar(char16_t(u - 0x20));
+        else if (u >= 0x0450 && u <= 0x045F) // ѐ..џ, ё among them
+            c[i] = QChar(char16_t(u - 0x50));
+        else
+            c[i] = c[i].toUpper();
+    }
+    return text;
 }
 
 } // namespace cp1251

@@ -14,7 +14,8 @@ inline QString decode(const QByteArray &bytes) { return decode(bytes.constData()
 // Encodes into CP1251; characters the code page lacks become '?'.
 QByteArray encode(const QString &text);
 
-// Upper case by Cyrillic letter rules (ё -> Ё included), the same result as upper-casing in CP1251.
-QString upper(const QString &text);
+// Upper case by Cyrillic letter rules (ё -> Ё included), the same result as upper-casing in CP1251;
+// one character for one, so a position in the result is the same position in the text.
+QString upper(QString text);
 
 } // namespace cp1251

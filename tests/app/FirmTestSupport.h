@@ -8,8 +8,10 @@
 #include "Kartoid.h"
 #include "PictureContainer.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <vector>
 
 class FirmTestGuide : public GuideServices
@@ -128,3 +130,25 @@ private:
     TKartoid *m_map;
     TDM *m_dm;
 };
+
+// Checks that a picture of the frame shows the list as painted rows: both header tints
+// (RGB 248,248,248 and 234,234,234) and white detail rows. When GRADNIK_FIRM_PNG names a file,
+// the picture is also written there (with `suffix` before ".png") for a look by eye.
+inline void checkListPicture(const QImage &picture, const QString &suffix = QString())
+{
+    bool light = false, dark = false, white = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y) & 0xFFFFFF;
+            light = light || c == 0xF8F8F8;
+            dark = dark || c == 0xEAEAEA;
+            white = white || c == 0xFFFFFF;
+        }
+    }
+    EXPECT_TRUE(light && dark && white) << "header tints or white detail rows missing";
+    QString file = qEnvironmentVariable("GRADNIK_FIRM_PNG");
+    if (!file.isEmpty()) {
+        file.replace(QStringLiteral(".png"), suffix + QStringLiteral(".png"));
+        EXPECT_TRUE(picture.save(file));
+    }
+}

@@ -117,12 +117,9 @@ TEST_F(FrameFirmDemoCityTest, PrintsEveryCardToPdf)
     EXPECT_GT(QFileInfo(out.filePath("city.pdf")).size(), 1000);
 }
 
-// Set GRADNIK_FIRM_PNG to a file name to write a picture of the demo city's list.
-TEST_F(FrameFirmDemoCityTest, GrabFilledAndExpandedList)
+// Set GRADNIK_FIRM_PNG to a file name to also write a picture of the demo city's list.
+TEST_F(FrameFirmDemoCityTest, FilledAndExpandedListIsPaintedWithItsTints)
 {
-    const QString file = qEnvironmentVariable("GRADNIK_FIRM_PNG");
-    if (file.isEmpty())
-        GTEST_SKIP() << "GRADNIK_FIRM_PNG not set";
     m_frame->resize(297, 1000);
     listAll();
     for (int n = 0, row = 1; n < 3 && row < m_frame->SpisokFirm->rowCount(); ++n) {
@@ -131,7 +128,5 @@ TEST_F(FrameFirmDemoCityTest, GrabFilledAndExpandedList)
     }
     m_frame->show();
     QApplication::processEvents();
-    QString name = file;
-    name.replace(QStringLiteral(".png"), QStringLiteral("-democity.png"));
-    EXPECT_TRUE(m_frame->grab().save(name));
+    checkListPicture(m_frame->grab().toImage(), QStringLiteral("-democity"));
 }

@@ -744,17 +744,14 @@ TEST_F(FrameFirmTest, PrintingOnlyTheExpandedCards)
 
 // ---- A picture of the frame -----------------------------------------------------------------
 
-// Set GRADNIK_FIRM_PNG to a file name to write a picture of a filled list with expanded cards.
-TEST_F(FrameFirmTest, GrabFilledAndExpandedList)
+// Set GRADNIK_FIRM_PNG to a file name to also write a picture of a filled list with expanded cards.
+TEST_F(FrameFirmTest, FilledAndExpandedListIsPaintedWithItsTints)
 {
-    const QString file = qEnvironmentVariable("GRADNIK_FIRM_PNG");
-    if (file.isEmpty())
-        GTEST_SKIP() << "GRADNIK_FIRM_PNG not set";
     m_frame->resize(297, 900);
     listAll();
     m_frame->ExpandFirmCard(m_frame->HeaderRowOfFirm(kAlfa));
     m_frame->ExpandFirmCard(m_frame->HeaderRowOfFirm(kGamma));
     m_frame->show();
     QApplication::processEvents();
-    EXPECT_TRUE(m_frame->grab().save(file));
+    checkListPicture(m_frame->grab().toImage());
 }

@@ -3,6 +3,7 @@
 // Cyrillic letter case with Ё), and building the tree from Kateg.ADT down to the fourth level.
 
 #include "RubrikatorTree.h"
+#include "Cp1251.h"
 
 #include "CategoryFixture.h"
 #include "DataMod.h"
@@ -139,8 +140,8 @@ TEST(FilterTree, EmptyTextGivesTheWholeTreeAndLeavesTheCopyAlone)
 
 TEST(FilterTree, UpperTextFollowsCyrillicRulesOneForOne)
 {
-    EXPECT_EQ(rubrikator::upperText(QStringLiteral("ёжик Ёлка abc ß")), QStringLiteral("ЁЖИК ЁЛКА ABC ß"));
-    EXPECT_EQ(rubrikator::upperText(QStringLiteral("ўї")), QStringLiteral("ЎЇ"));
+    EXPECT_EQ(cp1251::upper(QStringLiteral("ёжик Ёлка abc ß")), QStringLiteral("ЁЖИК ЁЛКА ABC ß"));
+    EXPECT_EQ(cp1251::upper(QStringLiteral("ўї")), QStringLiteral("ЎЇ"));
 }
 
 // ---- Building from Kateg.ADT -------------------------------------------------------------------

@@ -21,15 +21,10 @@ int runCheck(const QStringList &args)
             return usageError(QStringLiteral("неизвестный ключ \"%1\"").arg(arg), usage);
         files << arg;
     }
-    if (files.size() != 1)
-        return usageError(files.isEmpty() ? QStringLiteral("не указан файл карты") : QStringLiteral("укажите один файл карты"), usage);
-
     MapFile file;
-    QString error;
-    if (!readMapFile(files.front(), file, error)) {
-        printError(error);
-        return kExitFailure;
-    }
+    int exitCode = kExitOk;
+    if (!readSingleMapFile(files, usage, file, exitCode))
+        return exitCode;
     TKartoid map;
     map.LockPaint();
     loadMapFile(map, file);

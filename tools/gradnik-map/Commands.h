@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct MapFile;
+
 namespace cli {
 
 // Exit codes.
@@ -19,6 +21,9 @@ void printError(const QString &message);
 int usageError(const QString &message, const QString &usage);
 // Text on standard output (UTF-8).
 void printOut(const QString &text);
+// Reads the one map file named in `files`. False when there is not exactly one (usage error) or
+// it cannot be read (error message); the message is printed and `exitCode` holds the code.
+bool readSingleMapFile(const QStringList &files, const QString &usage, MapFile &file, int &exitCode);
 
 int runDump(const QStringList &args);
 int runConvert(const QStringList &args);

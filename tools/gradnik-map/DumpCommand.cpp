@@ -25,15 +25,10 @@ int runDump(const QStringList &args)
         else
             files << arg;
     }
-    if (files.size() != 1)
-        return usageError(files.isEmpty() ? QStringLiteral("не указан файл карты") : QStringLiteral("укажите один файл карты"), usage);
-
     MapFile file;
-    QString error;
-    if (!readMapFile(files.front(), file, error)) {
-        printError(error);
-        return kExitFailure;
-    }
+    int exitCode = kExitOk;
+    if (!readSingleMapFile(files, usage, file, exitCode))
+        return exitCode;
     TKartoid map;
     loadMapFile(map, file);
 

@@ -3,6 +3,7 @@
 #include "MapObjects.h"
 #include "MapStreamWriter.h"
 #include "RawDeflate.h"
+#include "SplitMixRandom.h"
 
 #include <QStringList>
 
@@ -18,31 +19,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// splitmix64: small, fast and the same on every platform (the standard distributions are not).
-class Random
-{
-public:
-    explicit Random(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
-
-    uint64_t next()
-    {
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, 1).
-    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    // Uniform integer in [lo, hi].
-    int between(int lo, int hi) { return lo + int(next() % uint64_t(hi - lo + 1)); }
-    bool chance(double p) { return unit() < p; }
-    template <typename T>
-    const T &pick(const std::vector<T> &items) { return items[size_t(between(0, int(items.size()) - 1))]; }
-
-private:
-    uint64_t m_state;
-};
+using Random = SplitMixRandom;
 
 float clampWorld(double v)
 {
