@@ -1,9 +1,8 @@
 // Program entry: one copy per user, the splash and the main window, then the message loop. The
 // working folder (base/, gradnik.ini, Default.lib, Znaki.lib) is the current folder.
 
-#include "Fonts.h"
+#include "GuideApplication.h"
 #include "MainUnit.h"
-#include "Pictures.h"
 #include "SingleInstance.h"
 #include "UnitAdres.h"
 #include "Zastav.h"
@@ -18,14 +17,7 @@ int main(int argc, char **argv)
     if (!instance.tryAcquire())
         return 0;
 
-    QApplication::setApplicationName(QStringLiteral("gradnik"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Градник"));
-    QApplication::setWindowIcon(pictures::appIcon());
-    QApplication::setQuitOnLastWindowClosed(false);
-    fonts::installSubstitutions();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    prepareGuideApplication();
 
     TFormZastav splash;
     TForm1 form(QDir::currentPath());

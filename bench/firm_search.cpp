@@ -10,6 +10,7 @@
 //            there once, on the first run, and reused afterwards
 //   --only   measure only the figure of that name (for profiling)
 
+#include "BenchCity.h"
 #include "BenchSupport.h"
 #include "DataMod.h"
 #include "DemoCity.h"
@@ -127,22 +128,6 @@ private:
     PictureContainer m_pictures;
 };
 
-bool ensureCity(const QString &dir)
-{
-    if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("base/data.dat"))))
-        return true;
-    std::printf("building the large demo city into %s (once)...\n", qPrintable(dir));
-    std::fflush(stdout);
-    democity::DemoCityOptions options;
-    options.size = democity::CitySize::Large;
-    QString error;
-    if (!democity::buildDemoCity(dir, options, nullptr, &error)) {
-        std::fprintf(stderr, "bench_firm_search: %s\n", qPrintable(error));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,7 +147,7 @@ int main(int argc, char **argv)
         else if (args[i].toInt() > 0)
             runs = args[i].toInt();
     }
-    if (!ensureCity(dir))
+    if (!bench::ensureDemoCity(dir, democity::CitySize::Large, "bench_firm_search"))
         return 1;
 
     TDM dm(dir);

@@ -1,0 +1,22 @@
+// The program-wide look of the guide.
+
+#include "GuideApplication.h"
+
+#include "Fonts.h"
+#include "Pictures.h"
+
+#include <QApplication>
+#include <QFont>
+
+void prepareGuideApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("gradnik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Градник"));
+    QApplication::setWindowIcon(pictures::appIcon());
+    // The program ends through its exit command, not when its last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    fonts::installSubstitutions();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
