@@ -374,6 +374,14 @@ void rotateGeometry(TXemMapObjectMem &rec, double angle, float cx, float cy)
             }
         break;
     }
+    // The local centre turns with the object: turning the whole map keeps every object's centre
+    // on the object (markers and flights use it).
+    if (rec.Kind != cText || std::fabs(angle) >= 0.1) {
+        float x = rec.CentreX, y = rec.CentreY;
+        RotatePoint(x, y, cx, cy, angle);
+        rec.CentreX = x;
+        rec.CentreY = y;
+    }
 }
 
 void cornerBox(const TXemMapObjectMem &rec, float &minX, float &minY, float &maxX, float &maxY)

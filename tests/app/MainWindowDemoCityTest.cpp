@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -195,6 +196,45 @@ TEST_F(MainWindowDemoCityTest, ShowingAnAddressMovesThereAndBlinks)
     form->Timer1.setInterval(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return map.BlinkList().empty(); }, 2000));
     EXPECT_FALSE(form->Timer1.isActive());
+}
+
+TEST_F(MainWindowDemoCityTest, MarkersStandOnTheirBuildingsAfterTheMapTurns)
+{
+    TKartoid &map = *form->Karta;
+    TDM &dm = *form->DM();
+    form->FlyEnabled = false;
+    form->RotateMap(45);
+    dm.ResetFirmFilter();
+    dm.MainTable->setFiltered(true);
+    TFrameFirm &list = *form->firmList();
+    list.FillFirmList(true);
+    list.ShowFirmsOnMap(true);
+    const std::vector<int> markers = list.FirmMarkerIndexes();
+    ASSERT_FALSE(markers.empty());
+    for (int marker : markers) {
+        map.EditObject(marker);
+        TXemMapZametka note;
+        ASSERT_TRUE(map.GetBufferNote(note));
+        const TAdres address = map.BufferAddress();
+        bool onBuilding = false;
+        for (int i = 0; i < map.ObjectCount() && !onBuilding; ++i) {
+            const TXemMapObjectMem *object = map.Object(i);
+            if (object->Kind != cPolygon || !object->HasAddress || object->Category >= 400000)
+                continue;
+            float minX = object->Corners[0].X, maxX = minX, minY = object->Corners[0].Y, maxY = minY;
+            for (const TXemPoint &p : object->Corners) {
+                minX = std::min(minX, p.X);
+                maxX = std::max(maxX, p.X);
+                minY = std::min(minY, p.Y);
+                maxY = std::max(maxY, p.Y);
+            }
+            if (note.X < minX || note.X > maxX || note.Y < minY || note.Y > maxY)
+                continue;
+            map.EditObject(i);
+            onBuilding = map.BufferAddress().Street == address.Street && map.BufferAddress().House == address.House;
+        }
+        EXPECT_TRUE(onBuilding) << address.Street.toStdString() << " " << address.House.toStdString();
+    }
 }
 
 } // namespace

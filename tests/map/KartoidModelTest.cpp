@@ -373,6 +373,23 @@ TEST_F(ModelTest, RotatingATextRecomputesItsAngle)
     EXPECT_EQ(xem::decodeText(map->BufferObject()).Angle, 900);
 }
 
+TEST_F(ModelTest, RotatingAnObjectTurnsItsLocalCentreWithIt)
+{
+    // A square around (15, 5): after a quarter turn about the origin its centre lies at (5, -15),
+    // the middle of its turned corners.
+    const int i = addPolygon({ { 10, 0 }, { 20, 0 }, { 20, 10 }, { 10, 10 } });
+    map->EditObject(i);
+    map->RotateBufferObject(90, 0, 0);
+    map->PostObject();
+    const TXemMapObjectMem *rec = map->Object(i);
+    const float middleX = (rec->Corners[0].X + rec->Corners[2].X) / 2;
+    const float middleY = (rec->Corners[0].Y + rec->Corners[2].Y) / 2;
+    EXPECT_NEAR(rec->CentreX, middleX, 1e-3);
+    EXPECT_NEAR(rec->CentreY, middleY, 1e-3);
+    EXPECT_NEAR(rec->CentreX, 5, 1e-3);
+    EXPECT_NEAR(rec->CentreY, -15, 1e-3);
+}
+
 TEST_F(ModelTest, MoveAndRotateByKind)
 {
     map->setInstrument(iZametka);
