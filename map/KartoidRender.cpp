@@ -342,8 +342,11 @@ void KartoidRenderer::collect(float minX, float minY, float maxX, float maxY, bo
             if (list.size() > 1)
                 std::sort(list.begin(), list.end());
     } else {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            if (i + kPrefetchDistance < count)
+                __builtin_prefetch(objects[size_t(i + kPrefetchDistance)]);
             consider(i);
+        }
     }
 
     if (!view3D)
@@ -388,19 +391,40 @@ void KartoidRenderer::drawLayers()
             drawObject(*rec, *rec, pass, false);
         }
     };
+    // The records lie scattered over the heap and a whole-map view draws hundreds of thousands
+    // of them: each is asked for from memory a few objects ahead of its turn.
+    auto prefetchAhead = [&](const std::vector<int> &items, size_t k) {
+        constexpr size_t distance = kPrefetchDistance;
+        if (k + distance < items.size())
+            __builtin_prefetch(objects[size_t(items[k + distance])]);
+        if (k + distance / 2 < items.size())
+            if (const TXemMapObjectMem *ahead = objects[size_t(items[k + distance / 2])])
+                __builtin_prefetch(ahead->ShapeData);
+    };
     for (int list = 0; list < LayerCount; ++list) {
         const std::vector<int> &items = drawLists[size_t(list)];
-        for (int i : items)
-            drawListed(i, 0);
-        for (int i : items) {
+        // The second pass (casings) takes the objects whose pen asks for it, noted while the
+        // record is at hand in the first.
+        secondPass.clear();
+        for (size_t k = 0; k < items.size(); ++k) {
+            prefetchAhead(items, k);
+            const int i = items[k];
             const TXemMapObjectMem *rec = objects[size_t(i)];
             const TXemMapPen pen = rec->Pen;
-            if ((pen.Flags & 2) && rec->Kind != cText)
-                drawListed(i, 1);
+            const bool twice = (pen.Flags & 2) && rec->Kind != cText;
+            drawListed(i, 0);
+            if (twice)
+                secondPass.push_back(i);
         }
-        if (buildings)
-            for (int i : buildingLists[size_t(list)])
-                drawListed(i, 0);
+        for (int i : secondPass)
+            drawListed(i, 1);
+        if (buildings) {
+            const std::vector<int> &houses = buildingLists[size_t(list)];
+            for (size_t k = 0; k < houses.size(); ++k) {
+                prefetchAhead(houses, k);
+                drawListed(houses[k], 0);
+            }
+        }
     }
 }
 

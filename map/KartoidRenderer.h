@@ -63,6 +63,10 @@ public:
     std::vector<QPoint> eventPoints; // points handed to OnPaintPolyLineEvent, kept for its allocation
     std::array<std::vector<int>, LayerCount> drawLists;
     std::array<std::vector<int>, LayerCount> buildingLists;
+    // The objects of one layer that are drawn a second time, reused.
+    std::vector<int> secondPass;
+    // How many objects ahead of its turn a record is asked for from memory.
+    static constexpr int kPrefetchDistance = 8;
     // Per-render de-duplication of index candidates: seen[i] == stamp when object i was taken.
     std::vector<uint32_t> seen;
     uint32_t stamp = 0;
