@@ -8,12 +8,12 @@
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
+#include "MapObjects.h"
 #include "MessageHook.h"
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -221,13 +221,8 @@ TEST_F(MainWindowDemoCityTest, MarkersStandOnTheirBuildingsAfterTheMapTurns)
             const TXemMapObjectMem *object = map.Object(i);
             if (object->Kind != cPolygon || !object->HasAddress || object->Category >= 400000)
                 continue;
-            float minX = object->Corners[0].X, maxX = minX, minY = object->Corners[0].Y, maxY = minY;
-            for (const TXemPoint &p : object->Corners) {
-                minX = std::min(minX, p.X);
-                maxX = std::max(maxX, p.X);
-                minY = std::min(minY, p.Y);
-                maxY = std::max(maxY, p.Y);
-            }
+            float minX = 0, minY = 0, maxX = 0, maxY = 0;
+            xem::cornerBox(*object, minX, minY, maxX, maxY);
             if (note.X < minX || note.X > maxX || note.Y < minY || note.Y > maxY)
                 continue;
             map.EditObject(i);
