@@ -16,8 +16,8 @@
 #include "BenchSupport.h"
 #include "DataMod.h"
 #include "FrameFirm.h"
-#include "HtmlGrid.h"
 #include "GuideApplication.h"
+#include "HtmlGrid.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "Zastav.h"
@@ -102,6 +102,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Start-up removes the help copies it finds in the temporary folder: the benchmark's runs use
+    // a folder of their own, so a guide running beside them keeps its copies.
+    QTemporaryDir temp;
+    TForm1::setTempFolder(temp.path());
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String(kChildSwitch))
         return runChild(args[1]);
@@ -132,8 +136,6 @@ int main(int argc, char **argv)
 
     // The firm list and a card, in a main window the size of the screen.
     prepareGuideApplication();
-    QTemporaryDir temp;
-    TForm1::setTempFolder(temp.path());
     auto form = std::make_unique<TForm1>(city);
     if (!form->FormCreate(nullptr))
         return 1;

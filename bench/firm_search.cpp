@@ -13,15 +13,12 @@
 #include "BenchCity.h"
 #include "BenchSupport.h"
 #include "DataMod.h"
-#include "DemoCity.h"
 #include "GuideServices.h"
 #include "PictureContainer.h"
 #include "Rubrikator.h"
 #include "RubrikatorTree.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
