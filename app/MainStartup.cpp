@@ -8,6 +8,7 @@
 #include "MainUnitWidgets.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
+#include "ServiceRegistry.h"
 #include "XemIcon.h"
 #include "Zastav.h"
 
@@ -191,14 +192,19 @@ void TForm1::createFrames()
     m_frameFirm->setPopupMenu(m_frameFirm->MainPopupMenu());
     m_frameFirm->SpisokFirm->setColumnWidth(270);
     m_firmWidget = m_frameFirm;
-    m_transportWidget = new PlaceholderFrame(
-        QStringLiteral("Транспорт"), QStringLiteral("Маршруты и остановки городского транспорта."), m_helperWindow);
+    const ServiceRegistry &services = serviceRegistry();
+    m_transportWidget = services.transportFrame
+        ? services.transportFrame(*this, m_helperWindow)
+        : new PlaceholderFrame(QStringLiteral("Транспорт"),
+              QStringLiteral("Маршруты и остановки городского транспорта."), m_helperWindow);
     m_notesWidget = new PlaceholderFrame(
         QStringLiteral("Заметки"), QStringLiteral("Ваши заметки на карте города."), m_helperWindow);
     m_bookmarksWidget
         = new PlaceholderFrame(QStringLiteral("Закладки"), QStringLiteral("Сохранённые виды карты."), m_helperWindow);
-    m_nedvigWidget = new PlaceholderFrame(
-        QStringLiteral("Недвижимость"), QStringLiteral("Предложения о продаже и аренде жилья."), m_helperWindow);
+    m_nedvigWidget = services.nedvigFrame
+        ? services.nedvigFrame(*this, m_helperWindow)
+        : new PlaceholderFrame(QStringLiteral("Недвижимость"),
+              QStringLiteral("Предложения о продаже и аренде жилья."), m_helperWindow);
     for (QWidget *frame : { m_rubrikatorWidget, m_searshWidget, m_firmWidget, m_transportWidget, m_notesWidget,
              m_bookmarksWidget, m_nedvigWidget })
         frame->hide();

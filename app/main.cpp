@@ -1,6 +1,7 @@
 // Program entry: one copy per user, the splash and the main window, then the message loop. The
 // working folder (base/, gradnik.ini, Default.lib, Znaki.lib) is the current folder.
 
+#include "CityServices.h"
 #include "GuideApplication.h"
 #include "MainUnit.h"
 #include "SingleInstance.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
         return 0;
 
     prepareGuideApplication();
+    registerCityServices();
 
     TFormZastav splash;
     TForm1 form(QDir::currentPath());

@@ -1,0 +1,7 @@
+#include "ServiceRegistry.h"
+
+ServiceRegistry &serviceRegistry()
+{
+    static ServiceRegistry registry;
+    return registry;
+}

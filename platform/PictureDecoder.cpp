@@ -1,0 +1,66 @@
+#include "PictureDecoder.h"
+
+#include "JpegDecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace pictures {
+
+namespace {
+
+// Largest GIF or bitmap the readers may allocate (pixels); larger claims are refused.
+constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
+
+QImage readWithQt(const QByteArray &data, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+} // namespace
+
+PictureKind kindOf(const QByteArray &data)
+{
+    if (data.startsWith("GIF"))
+        return PictureKind::Gif;
+    if (data.startsWith("\xFF\xD8\xFF"))
+        return PictureKind::Jpeg;
+    return PictureKind::Bitmap;
+}
+
+QImage decode(const QByteArray &data, int jpegScaleDenom)
+{
+    switch (kindOf(data)) {
+    case PictureKind::Gif:
+        return readWithQt(data, "GIF");
+    case PictureKind::Jpeg:
+        return jpeg::decode(data, jpegScaleDenom);
+    case PictureKind::Bitmap:
+        return readWithQt(data, "BMP");
+    }
+    return {};
+}
+
+bool isAnimatedGif(const QByteArray &data)
+{
+    if (kindOf(data) != PictureKind::Gif)
+        return false;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "GIF");
+    return reader.supportsAnimation() && reader.imageCount() > 1;
+}
+
+} // namespace pictures
