@@ -6,6 +6,7 @@
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "MainUnitWidgets.h"
+#include "MessageHook.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
 #include "ServiceRegistry.h"
@@ -23,6 +24,22 @@
 namespace {
 
 constexpr int kProgressMaximum = 12;
+
+QString mapUnreadableText()
+{
+    return QStringLiteral("Не удаётся прочитать карту города из базы данных «base/data.dat»: данные карты "
+                          "повреждены. Справочник организаций работает, но карта показана не будет. Файл "
+                          "оставлен без изменений.");
+}
+
+QString mapDamagedText(int damagedObjects)
+{
+    QString text = QStringLiteral("Карта города прочитана не полностью: часть данных карты в базе «base/data.dat» "
+                                  "повреждена");
+    if (damagedObjects > 0)
+        text += QStringLiteral(" (пропущено объектов: %1)").arg(damagedObjects);
+    return text + QStringLiteral(". Показано то, что удалось прочитать. Файл оставлен без изменений.");
+}
 
 } // namespace
 
@@ -45,7 +62,6 @@ bool TForm1::FormCreate(TFormZastav *splash)
     m_progress = 1;
 
     // 2.
-    DeleteHelpCopies();
     LoadCursors();
     LogosShown = true;
     NotesShown = true;
@@ -60,6 +76,7 @@ bool TForm1::FormCreate(TFormZastav *splash)
     m_dm->PictureContainer = m_logoIcons;
     m_dm->OnApplyProjectSettings = [this](const TProjectViewSettings &s) { applyProjectViewSettings(s); };
     m_dm->FixPublisherKeyTypes();
+    m_dm->PublisherDatabaseRequired = true;
     if (!m_dm->OpenDatabases(true))
         return false;
     copyLogoPictures();
@@ -153,8 +170,19 @@ void TForm1::loadMap()
     TTableView &project = *m_dm->ProjectTable;
     project.First();
     const QByteArray blob = project.IsEmpty() ? QByteArray() : project.FieldByName(QStringLiteral("DATA")).AsBytes();
-    if (!blob.isEmpty())
-        Karta->LoadFromBlob(blob);
+    // Every render, scroll strip, blink tick and pick looks objects up through the grid index;
+    // loading builds it once at the end.
+    Karta->setUseIndex(true);
+    if (!blob.isEmpty()) {
+        // The database is only read here: a damaged map is reported, never written back.
+        if (!Karta->LoadFromBlob(blob)) {
+            messages::show(messages::Kind::Warning, windowTitle(), mapUnreadableText());
+        } else {
+            const TKartoid::LoadReport report = Karta->LastLoadReport();
+            if (report.truncated || report.objectsDamaged > 0)
+                messages::show(messages::Kind::Warning, windowTitle(), mapDamagedText(report.objectsDamaged));
+        }
+    }
     const TXemMapExtent extent = Karta->MapExtent();
     MapCentreX = extent.MinX + std::abs(extent.MaxX - extent.MinX) / 2;
     MapCentreY = extent.MinY + std::abs(extent.MaxY - extent.MinY) / 2;
