@@ -182,7 +182,6 @@ TForm1::~TForm1()
     if (m_dm)
         m_dm->Karta = nullptr;
     m_dm.reset();
-    DeleteHelpCopies();
 }
 
 void TForm1::buildLayout()
@@ -536,8 +535,9 @@ void TForm1::applyProjectViewSettings(const TProjectViewSettings &s)
         const QSignalBlocker block(CheckBox3D);
         CheckBox3D->setChecked(s.View3D);
     }
-    if (s.BlinkIntervalMs > 0)
-        Timer1.setInterval(s.BlinkIntervalMs);
+    // The blink time follows the record; none (0 or less) stops the blinking at the next turn of
+    // the event loop.
+    Timer1.setInterval(std::max(0, s.BlinkIntervalMs));
     {
         const QSignalBlocker block(CheckBoxSmooth);
         CheckBoxSmooth->setChecked(s.Smoothing);

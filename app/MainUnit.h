@@ -11,7 +11,7 @@
 //   MainZoom.cpp      keyboard and wheel zoom, scale limits, RotateMap, instrument buttons
 //   MainSections.cpp  the section buttons, the notebook buttons and the two hosts
 //   MainTicker.cpp    the status-bar ticker
-//   MainHelp.cpp      help and article copies in the temporary folder
+//   MainHelp.cpp      the help and firm articles in the help window
 //   MainLinkage.cpp   map hooks, picks, hover popup, address display, flights, logos, map menu
 // Rules that need no window live in MainUnitRules.h; the pictures in Pictures.h.
 //
@@ -37,6 +37,7 @@ class TFrameFirm;
 class TFrameRubrikator;
 class TFrameSearsh;
 class HtmlPopup;
+class HelpViewer;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -73,7 +74,6 @@ public:
     int WheelTotal = 0;
     bool ZoomBusy = false;
     bool TempDragToPick = false;
-    int HelpCounter = 0;
     bool TickerDragging = false;
     bool CloseAllowed = false;
     QString AddressTown, AddressStreet, AddressHouse;
@@ -152,7 +152,6 @@ public:
     bool CheckForUpdates();
     void PaintTicker();
     void LoadCursors();
-    void DeleteHelpCopies();
     void ShowHelp(); // "Справка"
     void FitWholeMap(); // "Разместить карту по центру"
     void ExitCommand(); // "Выход"
@@ -210,12 +209,8 @@ public:
     void editFirmComment(int firmId) override;
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
-    // The folder the help copies go to (default: QDir::tempPath()).
-    static void setTempFolder(const QString &folder);
-    static QString tempFolder();
-    // Opens a document with the system's viewer (default: QDesktopServices); tests replace it.
-    using OpenDocumentHook = std::function<bool(const QString &path)>;
-    static void setOpenDocumentHook(OpenDocumentHook hook);
+    // The window that shows the help and the firms' articles (made at first use).
+    HelpViewer *HelpWindow();
 
 signals:
     // The exit command ran; the program ends.
@@ -276,12 +271,14 @@ private:
     void popupAnchorClicked(const QString &anchor);
     void openMapMenu(const QPoint &globalPos);
     // MainHelp.cpp
-    bool openBlobCopy(const QByteArray &bytes);
+    // Shows a compiled help document in the help window; a damaged one is reported.
+    bool showHelpDocument(const QByteArray &bytes, const QString &caption);
 
     QString m_workingFolder;
     std::unique_ptr<TDM> m_dm;
     TXemIcon *m_logoIcons = nullptr; // the firm logos LoadFirmLogos makes, copied into PictureContainer1
     QWidget *m_helperWindow = nullptr; // hidden, the rubricator builds its tree inside it
+    HelpViewer *m_helpViewer = nullptr;
     int m_progress = 1;
 
     // Frames (placeholders stand in for the sections that come later).
