@@ -4,6 +4,7 @@
 #include "DataMod.h"
 #include "Kartoid.h"
 #include "XemIcon.h"
+#include "OwnMapObjects.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,7 +13,8 @@ namespace {
 
 // Category numbers of the program's own map objects that always react to picking: firm
 // markers, real-estate markers and notes.
-constexpr int kPickedOwnCategories[] = {400000, 400003, 400001};
+constexpr int kPickedOwnCategories[]
+    = {ownobjects::kCategoryMarker, ownobjects::kCategoryEstate, ownobjects::kCategoryNote};
 
 // Upper bound of a category whose MaxScale is below 0.0001 ("no upper limit").
 constexpr double kUnlimitedScale = 1000000;

@@ -10,6 +10,7 @@
 #include "MainUnitRules.h"
 #include "MessageHook.h"
 #include "XemIcon.h"
+#include "OwnMapObjects.h"
 
 #include <QAction>
 #include <QCursor>
@@ -18,14 +19,8 @@
 
 namespace {
 
-constexpr int kCategoryStop = 68;
-constexpr int kCategoryMarker = 400000;
-constexpr int kCategoryNote = 400001;
-constexpr int kCategoryLogo = 400002;
-constexpr int kCategoryEstate = 400003;
-constexpr int kLogoIdOffset = 5000000;
-constexpr int kNoteIdOffset = 1000000000;
-constexpr int kOwnLayer = 32;
+using namespace ownobjects;
+
 constexpr int kHouseWidth = 12;
 constexpr int kNoteNameWidth = 30;
 constexpr int32_t kMagenta = 0xFF00FF;
@@ -110,9 +105,8 @@ void TForm1::KartaAfterLocate(bool found)
     case kCategoryLogo:
         if (CurrentSection != 0 && CurrentSection != 1)
             SearshClick();
-        m_dm->FirmFilterIDs.assign({ objectId - kLogoIdOffset });
         m_dm->MainTable->clearFilter();
-        m_dm->MainTable->setFiltered(true);
+        m_dm->FilterFirms({ objectId - kLogoIdOffset });
         firmListFill(true);
         break;
     case kCategoryEstate:
@@ -471,9 +465,8 @@ void TForm1::ShowBannerFirm(int link)
     if (!m_dm)
         return;
     SearshClick();
-    m_dm->FirmFilterIDs.assign({ link });
     m_dm->MainTable->setFilter(TFilter::equals(QStringLiteral("ID"), link));
-    m_dm->MainTable->setFiltered(true);
+    m_dm->FilterFirms({ link });
     firmListFill(true);
     ShowFirmArticle(m_dm->ReklamaTable);
     m_dm->MainTable->setFiltered(false);
