@@ -344,7 +344,7 @@ bool Writer::mapTables()
     auto addon = table("AddonInfo.ADT");
     if (!kateg || !addon)
         return false;
-    for (const MapCategoryInfo &c : mapCategories()) {
+    for (const MapCategoryInfo &c : mapCategories(*m_c.city)) {
         kateg->set("ID", c.id);
         kateg->set("NAME", QString::fromUtf8(c.name));
         kateg->set("MinScale", c.minScale);
