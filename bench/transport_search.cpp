@@ -5,7 +5,7 @@
 //   search that rebuilds both indexes from the tables at every search and scans them linearly;
 //   both must give identical rows (the run fails otherwise);
 // - transport_render_ms: the grid filled with the largest answer of those pairs and painted;
-// - transport_load_ms (information): both lists filled and the indexes built from the tables.
+// - information: the indexes built from the tables, and both lists filled with them.
 //
 // Usage: bench_transport_search [PAIRS] [--city DIR]
 //   PAIRS    stop pairs (default 300)
@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,6 +36,15 @@
 namespace {
 
 const char *const kDefaultCity = "/tmp/gradnik-bench-transport-city";
+
+// Processor time of this thread in milliseconds: unlike the wall clock, it does not grow while
+// other processes hold the processor.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 double worst(const std::vector<double> &values)
 {
@@ -78,12 +88,19 @@ int main(int argc, char **argv)
     }
     TDM &dm = *form->DM();
 
-    std::vector<double> loads;
+    std::vector<double> loads, builds, cpuLoads;
     for (int r = 0; r < 5; ++r) {
-        const double t0 = bench::nowMs();
+        double t0 = bench::nowMs();
+        TransportNetwork network;
+        network.loadRoutes(dm);
+        network.loadStops(dm);
+        builds.push_back(bench::nowMs() - t0);
+        const double c0 = threadCpuMs();
+        t0 = bench::nowMs();
         frame->FillRouteList();
         frame->FillStopLists();
         loads.push_back(bench::nowMs() - t0);
+        cpuLoads.push_back(threadCpuMs() - c0);
     }
     const std::vector<TOstanov> &stops = frame->network().stops();
     std::printf("network: %zu routes, %zu stops\n", frame->network().routes().size(), stops.size());
@@ -125,18 +142,22 @@ int main(int argc, char **argv)
     frame->SelectStop(frame->FirstStop, questions[largest].first);
     frame->SelectStop(frame->EndStop, questions[largest].second);
     QApplication::processEvents();
-    std::vector<double> renders;
+    std::vector<double> renders, cpuRenders;
     for (int r = 0; r < 9; ++r) {
         frame->ShowTransportHelp();
         frame->TransportGrid->viewport()->repaint();
+        const double c0 = threadCpuMs();
         const double t0 = bench::nowMs();
         frame->SearchRoutes(questions[largest].first, questions[largest].second);
         frame->TransportGrid->viewport()->repaint();
         renders.push_back(bench::nowMs() - t0);
+        cpuRenders.push_back(threadCpuMs() - c0);
     }
     std::printf("grid rows: %d\n", frame->TransportGrid->rowCount());
 
-    std::printf("transport_load_ms: %.3f ms\n", bench::median(loads));
+    std::printf("indexes built from the tables: %.3f ms; both lists filled with them: %.3f ms (processor %.3f ms)\n",
+        bench::median(builds), bench::median(loads), bench::median(cpuLoads));
+    std::printf("grid filled, processor time: %.3f ms\n", bench::median(cpuRenders));
     bench::headline("transport_search_median_ms", bench::median(indexed), "ms");
     bench::headline("transport_search_worst_ms", worst(indexed), "ms");
     bench::headline("transport_search_median_literal_ms", bench::median(literal), "ms");

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -73,17 +75,46 @@ QFrame *panel(QWidget *parent, QWidget *content)
     return frame;
 }
 
-// Items (text, carried ID) in the list's alphabetical order.
-void fillSorted(QComboBox *list, std::vector<std::pair<QString, int>> items)
+// Items (text, carried ID) in alphabetical order into one model that the lists share; each list
+// keeps its own selection. The model replaces the lists' earlier one, which goes with it.
+void fillSorted(QObject *owner, const std::vector<QComboBox *> &lists, std::vector<std::pair<QString, int>> items)
 {
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true); // "№ 2" before "№ 10"
     std::stable_sort(items.begin(), items.end(),
         [&collator](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
-    list->clear();
-    for (const auto &[text, id] : items)
-        list->addItem(text, id);
-    list->setCurrentIndex(-1);
+    QList<QStandardItem *> column;
+    column.reserve(qsizetype(items.size()));
+    int widest = 0;
+    const QFontMetrics metrics(lists.front()->view()->font());
+    for (const auto &[text, id] : items) {
+        auto *item = new QStandardItem(text);
+        item->setData(id, Qt::UserRole);
+        item->setEditable(false);
+        column.append(item);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    auto *model = new QStandardItemModel(owner);
+    model->appendColumn(column);
+    // A list's own first model goes with setModel; a model made here is deleted here.
+    QAbstractItemModel *old = lists.front()->model();
+    if (old && old->parent() != owner)
+        old = nullptr;
+    for (QComboBox *list : lists) {
+        list->setModel(model);
+        list->setCurrentIndex(-1);
+        // The drop-down shows whole names even where the list itself is narrow.
+        list->view()->setMinimumWidth(widest + 2 * list->view()->frameWidth() + 24);
+    }
+    delete old;
+}
+
+// Sets the text shown while nothing is chosen, from its beginning.
+void setInitialText(QComboBox *list, const QString &text)
+{
+    list->setEditText(text);
+    list->lineEdit()->setCursorPosition(0);
 }
 
 } // namespace
@@ -215,6 +246,8 @@ void TFrameTransport::buildWidgets()
 
     // Lists: Enter shows, Escape empties the typed text, the initial text goes on focus.
     Marshrut->lineEdit()->installEventFilter(this);
+    for (QComboBox *list : { Marshrut, FirstStop, EndStop })
+        connect(list, &QComboBox::currentIndexChanged, list, [list] { list->lineEdit()->setCursorPosition(0); });
     for (QComboBox *list : { FirstStop, EndStop }) {
         connect(list, &QComboBox::currentIndexChanged, this, [this] { updateSearchButton(); });
         connect(list, &QComboBox::editTextChanged, this, [this] { updateSearchButton(); });
@@ -306,7 +339,7 @@ void TFrameTransport::FillRouteList()
     items.reserve(m_network.routes().size());
     for (const TransportRoute &route : m_network.routes())
         items.emplace_back(route.TypeStr + QLatin1Char(' ') + route.Name, route.IdMap);
-    fillSorted(Marshrut, std::move(items));
+    fillSorted(this, { Marshrut }, std::move(items));
     Marshrut->setEditText(QString());
 }
 
@@ -320,10 +353,9 @@ void TFrameTransport::FillStopLists()
     for (const TOstanov &stop : m_network.stops())
         if (!stop.Name.trimmed().isEmpty())
             items.emplace_back(stop.Name, stop.ID);
-    fillSorted(FirstStop, items);
-    fillSorted(EndStop, std::move(items));
-    FirstStop->setEditText(kFirstStopText);
-    EndStop->setEditText(kEndStopText);
+    fillSorted(this, { FirstStop, EndStop }, std::move(items));
+    setInitialText(FirstStop, kFirstStopText);
+    setInitialText(EndStop, kEndStopText);
     updateSearchButton();
 }
 

@@ -70,6 +70,12 @@ TEST_F(FrameTransportTest, ListsAreSortedAndSkipBlankStops)
     EXPECT_EQ(frame->EndStop->currentText(), "Конечная остановка");
     EXPECT_FALSE(frame->SearchButton->isEnabled());
     EXPECT_EQ(frame->TransportGrid->rowCount(), 3) << "title, help, empty row";
+
+    // After the data changed the lists are filled again.
+    addRow(*installation.dm, "Stop.ADT", { { "ID", 8 }, { "Name", "Аэропорт" } });
+    frame->FillStopLists();
+    EXPECT_EQ(items(frame->EndStop), QStringList { "Аэропорт=8" } + stops);
+    EXPECT_NE(frame->network().stop(8), nullptr);
 }
 
 TEST_F(FrameTransportTest, PickedStopsFillTheListTheToggleChooses)
