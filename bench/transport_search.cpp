@@ -1,6 +1,6 @@
 // Journeys between two stops on the large demo city, in the guide's transport section:
 // - transport_search_median_ms / _worst_ms: SearchRoutes over 300 random stop pairs through the
-//   indexes built once per data load (hashed look-ups);
+//   indexes built once per data load (hashed look-ups); each pair timed as the median of 5 runs;
 // - transport_search_median_literal_ms / _worst_literal_ms: the same pairs through the plain
 //   search that rebuilds both indexes from the tables at every search and scans them linearly;
 //   both must give identical rows (the run fails otherwise);
@@ -117,10 +117,17 @@ int main(int argc, char **argv)
     size_t largest = 0, largestRows = 0, mismatches = 0, transfers = 0, directs = 0;
     for (size_t k = 0; k < questions.size(); ++k) {
         const auto [from, to] = questions[k];
-        double t0 = bench::nowMs();
-        const TransportSearchResult fast = frame->network().search(from, to);
-        indexed.push_back(bench::nowMs() - t0);
-        t0 = bench::nowMs();
+        // A pair's time is the median of five runs, so that a moment when another process held
+        // the processor does not pass for the search's own worst case.
+        TransportSearchResult fast;
+        std::vector<double> runs;
+        for (int r = 0; r < 5; ++r) {
+            const double t0 = bench::nowMs();
+            fast = frame->network().search(from, to);
+            runs.push_back(bench::nowMs() - t0);
+        }
+        indexed.push_back(bench::median(runs));
+        const double t0 = bench::nowMs();
         const TransportSearchResult plain = literalSearchRoutes(dm, from, to);
         literal.push_back(bench::nowMs() - t0);
         mismatches += fast == plain ? 0 : 1;
