@@ -9,6 +9,7 @@
 #include "MainUnit.h"
 #include "MainUnitRules.h"
 #include "MessageHook.h"
+#include "TransportSection.h"
 #include "XemIcon.h"
 #include "OwnMapObjects.h"
 
@@ -48,7 +49,7 @@ void TForm1::connectMapHooks()
         state.pickedHouse = PickedHouse;
         state.selected = Karta->SelectedObject();
         state.colorSelect = m_colorSelect;
-        state.shownRouteId = m_shownRouteId;
+        state.shownRouteId = shownRouteId();
         mainrules::paintObject(group, object, state, pen, brush);
     };
     Karta->OnBlinkObject = [this](const TXemMapObjectMem &, TXemMapPen &pen, TXemMapBrush &brush) {
@@ -66,7 +67,7 @@ void TForm1::KartaFilteredObject(const TXemMapObjectMem &object, bool &visible) 
     state.flightRunning = FlightRunning;
     state.logosShown = LogosShown;
     state.notesShown = NotesShown;
-    state.shownRouteId = m_shownRouteId;
+    state.shownRouteId = shownRouteId();
     visible = mainrules::objectDrawn(object, state);
 }
 
@@ -145,8 +146,11 @@ void TForm1::KartaAfterLocate(bool found)
     // 5.
     ShowObjectPopup();
     // 6. A stop opens the transport section (its stop card belongs to the transport frame).
-    if (category == kCategoryStop)
+    if (category == kCategoryStop) {
+        if (m_transport)
+            m_transport->StopPicked(objectId);
         TransportClick();
+    }
     // 7.
     if (m_dm->ZametTable && m_dm->ZametTable->Active())
         m_dm->ZametTable->Refresh();
@@ -447,7 +451,23 @@ void TForm1::openMapMenu(const QPoint &globalPos)
 
 void TForm1::selectEndStop(int stopId)
 {
-    Q_UNUSED(stopId);
+    // The firm card's nearest stop: the last stop filled, the transport section open.
+    if (!m_transport)
+        return;
+    m_transport->SelectEndStop(stopId);
+    TransportClick();
+}
+
+int TForm1::shownRouteId() const
+{
+    return m_transport ? m_transport->ShownRouteId() : m_shownRouteId;
+}
+
+void TForm1::setShownRouteId(int id)
+{
+    m_shownRouteId = id;
+    if (m_transport)
+        m_transport->setShownRouteId(id);
 }
 
 void TForm1::showErrorReport(const QString &firmId)

@@ -83,8 +83,8 @@ void TForm1::sectionCommon(QToolButton *button)
         b->setChecked(b == button);
     for (QToolButton *b : { ChosenButton, NotesButton, BookmarksButton })
         b->setChecked(false);
-    const bool routeShown = CurrentSection == 2 && m_shownRouteId >= 0;
-    m_shownRouteId = -1;
+    const bool routeShown = CurrentSection == 2 && shownRouteId() >= 0;
+    setShownRouteId(-1);
     if (routeShown || CurrentSection == 2)
         Karta->RedrawMap();
     firmListMainMenu();
@@ -168,7 +168,7 @@ void TForm1::ChosenFirmsClick()
 {
     notebookCommon();
     ChosenButton->setChecked(true);
-    m_shownRouteId = -1;
+    setShownRouteId(-1);
     detachFrame(m_transportWidget);
     CurrentSection = 4;
     showInUpperHost(nullptr, 0);
@@ -186,7 +186,7 @@ void TForm1::NotesClick()
 {
     notebookCommon();
     NotesButton->setChecked(true);
-    m_shownRouteId = -1;
+    setShownRouteId(-1);
     detachFrame(m_transportWidget);
     CurrentSection = 5;
     showInUpperHost(m_notesWidget, kUpperHostHeight);

@@ -10,6 +10,7 @@
 #include "Rubrikator.h"
 #include "Searsh.h"
 #include "ServiceRegistry.h"
+#include "TransportSection.h"
 #include "XemIcon.h"
 #include "Zastav.h"
 
@@ -225,6 +226,12 @@ void TForm1::createFrames()
         ? services.transportFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Транспорт"),
               QStringLiteral("Маршруты и остановки городского транспорта."), m_helperWindow);
+    m_transport = dynamic_cast<TransportSection *>(m_transportWidget);
+    if (m_transport) {
+        m_transport->ShowTransportHelp();
+        m_transport->FillRouteList();
+        m_transport->FillStopLists();
+    }
     m_notesWidget = new PlaceholderFrame(
         QStringLiteral("Заметки"), QStringLiteral("Ваши заметки на карте города."), m_helperWindow);
     m_bookmarksWidget

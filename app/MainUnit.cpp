@@ -171,6 +171,7 @@ TForm1::~TForm1()
     }
     // The frames go first (the rubricator before the others), while the data module they read
     // still exists; then the data module, which closes every view.
+    m_transport = nullptr;
     for (QWidget **frame : { &m_rubrikatorWidget, &m_notesWidget, &m_searshWidget, &m_firmWidget, &m_transportWidget,
              &m_bookmarksWidget, &m_nedvigWidget }) {
         delete *frame;

@@ -47,6 +47,7 @@ class QSplitter;
 class QToolButton;
 class QFrame;
 class TickerView;
+class TransportSection;
 
 class TForm1 : public QMainWindow, public GuideServices
 {
@@ -294,6 +295,10 @@ private:
     QWidget *m_nedvigWidget = nullptr;
     int m_currentCategory = -1; // until the rubricator exists
     int m_shownRouteId = -1; // the transport frame's ShownRouteId until that frame exists
+    TransportSection *m_transport = nullptr; // the transport frame, when the section exists
+    // ShownRouteId of the transport frame (or the stand-in above).
+    int shownRouteId() const;
+    void setShownRouteId(int id);
 
     // Project values the linkage reads often.
     double m_minScale = 0, m_maxScale = 0, m_findScale = 2;

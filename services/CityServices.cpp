@@ -1,8 +1,11 @@
 #include "CityServices.h"
 
 #include "ServiceRegistry.h"
+#include "transport/FrameTransport.h"
 
 void registerCityServices()
 {
     [[maybe_unused]] ServiceRegistry &registry = serviceRegistry();
+    registry.transportFrame
+        = [](GuideServices &services, QWidget *parent) -> QWidget * { return new TFrameTransport(&services, parent); };
 }
