@@ -84,6 +84,10 @@ TFormConfig::TFormConfig(TForm1 &form)
     }
     top->addStretch(1);
 
+    // The preview stands beside both pages, so that every change shows in it at once.
+    Kartoid1 = new TKartoid(this);
+    Kartoid1->setObjectName(QStringLiteral("Kartoid1"));
+    Kartoid1->setFixedSize(kPreviewWidth, kPreviewHeight);
     Pages = new QStackedWidget(this);
     Pages->addWidget(buildDetailPage());
     Pages->addWidget(buildLookPage());
@@ -98,7 +102,14 @@ TFormConfig::TFormConfig(TForm1 &form)
 
     auto *column = new QVBoxLayout(this);
     column->addLayout(top);
-    column->addWidget(Pages, 1);
+    auto *middle = new QHBoxLayout;
+    auto *previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(Kartoid1);
+    previewColumn->addStretch(1);
+    middle->addLayout(previewColumn);
+    middle->addSpacing(10);
+    middle->addWidget(Pages, 1);
+    column->addLayout(middle, 1);
     column->addLayout(bottom);
 
     connect(PageDetailButton, &QToolButton::clicked, this, [this] { showPage(0); });
@@ -123,10 +134,6 @@ TFormConfig::~TFormConfig()
 QWidget *TFormConfig::buildDetailPage()
 {
     auto *page = new QWidget(this);
-    Kartoid1 = new TKartoid(page);
-    Kartoid1->setObjectName(QStringLiteral("Kartoid1"));
-    Kartoid1->setFixedSize(kPreviewWidth, kPreviewHeight);
-
     Detalize = new QSlider(Qt::Horizontal, page);
     Detalize->setObjectName(QStringLiteral("Detalize"));
     Detalize->setRange(0, kMaxObjectView);
@@ -174,13 +181,7 @@ QWidget *TFormConfig::buildDetailPage()
     right->addLayout(speedLabels);
     right->addStretch(1);
 
-    auto *row = new QHBoxLayout(page);
-    auto *previewColumn = new QVBoxLayout;
-    previewColumn->addWidget(Kartoid1);
-    previewColumn->addStretch(1);
-    row->addLayout(previewColumn);
-    row->addSpacing(10);
-    row->addLayout(right, 1);
+    page->setLayout(right);
 
     connect(Detalize, &QSlider::valueChanged, this, [this](int value) { Kartoid1->Options().setObjectView(value); });
     const struct {
@@ -277,6 +278,7 @@ void TFormConfig::buildPreview()
     o.setmpNoScroll(true);
     o.setView3D(true);
     Kartoid1->setBackgroundColor(main.BackgroundColor());
+    Kartoid1->setFilter(true);
     Kartoid1->OnFilteredObject = [](const TXemMapObjectMem &object, bool &visible) {
         if (object.Category == kCategoryRoute || object.Category == kCategoryLogo)
             visible = false;

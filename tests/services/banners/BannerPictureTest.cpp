@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QResizeEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,29 @@ TEST(BannerPictureTest, AStillPictureReplacesAnAnimation)
     ASSERT_TRUE(LoadBannerPicture(democity::encodeImage(frame(Qt::red), "JPEG"), &place));
     EXPECT_EQ(place.movie(), nullptr);
     EXPECT_FALSE(place.pixmap().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// Banners are loaded while the window is still being built; the place gets its size later.
+TEST(BannerPictureTest, PictureFollowsThePlaceWhenItGetsItsSize)
+{
+    for (bool animated : { false, true }) {
+        QLabel place;
+        place.resize(40, 20);
+        const QByteArray bytes = animated ? democity::encodeGif({ frame(Qt::red), frame(Qt::blue) })
+                                          : democity::encodeImage(frame(Qt::red), "BMP");
+        ASSERT_TRUE(LoadBannerPicture(bytes, &place));
+        place.resize(295, 70);
+        QResizeEvent resize(place.size(), QSize(40, 20));
+        QCoreApplication::sendEvent(&place, &resize);
+        if (animated)
+            EXPECT_EQ(place.movie()->scaledSize(), QSize(210, 70));
+        else
+            EXPECT_EQ(place.pixmap().size(), QSize(210, 70));
+    }
 }
 
 } // namespace

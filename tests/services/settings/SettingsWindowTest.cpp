@@ -74,6 +74,8 @@ TEST_F(SettingsWindowTest, PreviewShowsTheMainMapsObjectsWithoutRoutesAndLogos)
     EXPECT_FALSE(preview.Options().mpNumberDom());
     EXPECT_TRUE(preview.Options().View3D());
     EXPECT_EQ(w.Detalize->value(), form->Karta->Options().ObjectView());
+    EXPECT_TRUE(preview.Filter());
+
     TXemMapObjectMem route {}, logo {}, house {};
     route.Category = 69;
     logo.Category = 400002;
