@@ -7,11 +7,26 @@
 #include "ServiceRegistry.h"
 
 #include <QCheckBox>
+#include <QImage>
+
+// The tips' pictures built into the program replace the container's stand-ins. (At file scope:
+// the resource's start-up function is declared where it is named.)
+static void loadTipPictures(PictureContainer &container)
+{
+    Q_INIT_RESOURCE(tips);
+    for (int n = 1; n <= 17; ++n) {
+        const QString name = QStringLiteral("clue%1").arg(n);
+        const QImage picture(QStringLiteral(":/tips/%1.png").arg(name));
+        if (!picture.isNull())
+            container.addPicture(name, picture);
+    }
+}
 
 TfrmClues *cluesWindow(TForm1 &form)
 {
     if (auto *window = form.findChild<TfrmClues *>(QString(), Qt::FindDirectChildrenOnly))
         return window;
+    loadTipPictures(form.PictureContainer1);
     return new TfrmClues(&form.PictureContainer1, form.DM() ? form.DM()->ProjectTable : nullptr, &form);
 }
 

@@ -5,6 +5,8 @@
 #include "../../app/DemoCityFixture.h"
 #include "DataMod.h"
 #include "settings/FormConfig.h"
+#include "settings/FrmClues.h"
+#include "settings/SettingsService.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "MessageHook.h"
@@ -166,6 +168,20 @@ TEST_F(SettingsWindowTest, ApplyCarriesSpeedBlinkTipsAndViewToTheMainWindow)
     EXPECT_FALSE(p.FieldByName("Clues").AsBoolean());
     EXPECT_TRUE(p.FieldByName("AutoUpdate").AsBoolean());
     EXPECT_EQ(form->FlyEnabled, p.FieldByName("Fly").AsBoolean());
+}
+
+TEST_F(SettingsWindowTest, TipsWindowShowsThePicturesOfTheProgram)
+{
+    const QImage standIn = form->PictureContainer1.picture("clue3");
+    showCluesWindow(*form);
+    TfrmClues *tips = cluesWindow(*form);
+    EXPECT_TRUE(tips->isVisible());
+    EXPECT_EQ(cluesWindow(*form), tips); // one window for the whole run
+    for (int n = 1; n <= 17; ++n)
+        EXPECT_EQ(form->PictureContainer1.picture(QStringLiteral("clue%1").arg(n)).size(), QSize(260, 300)) << n;
+    EXPECT_NE(form->PictureContainer1.picture("clue3"), standIn);
+    setCluesCheckBox(*form, false);
+    EXPECT_FALSE(tips->ShowAtStart->isChecked());
 }
 
 TEST_F(SettingsWindowTest, UnknownFlightLengthLeavesTheSpeedSliderWhereItWas)
