@@ -130,6 +130,6 @@ QString CredentialStore::unavailableText(const QString &error)
 {
     QString text = QStringLiteral("Хранилище паролей недоступно, пароль прокси-сервера не сохранён.");
     if (!error.trimmed().isEmpty())
-        text += QStringLiteral("\n(") + error.trimmed() + QLatin1Char(')');
+        text += QStringLiteral("\nПодробности: ") + error.trimmed();
     return text;
 }
