@@ -45,6 +45,8 @@ void showSettingsWindow(TForm1 &form)
 {
     TFormConfig window(form);
     window.exec();
+    // The bound edits wrote the project record even when the window was closed without applying.
+    form.ReadProjectValues();
 }
 
 void registerSettingsService()

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -144,6 +145,18 @@ TEST_F(SettingsWindowTest, CloseKeepsWhatTheBoundEditsPosted)
     EXPECT_EQ(p.FieldByName("Fly").AsBoolean(), fly);
     // Nothing reached the main map without "Применить".
     EXPECT_EQ(form->Karta->Options().MinScale3D(), main3D);
+}
+
+TEST_F(SettingsWindowTest, SearchScaleTypedCountsAfterTheWindowIsClosed)
+{
+    QTimer::singleShot(0, form.get(), [this] {
+        auto *shown = form->findChild<TFormConfig *>();
+        ASSERT_NE(shown, nullptr);
+        shown->EditFindScale->setText("7.5");
+        shown->CloseButton->click();
+    });
+    showSettingsWindow(*form);
+    EXPECT_EQ(form->findScale(), 7.5);
 }
 
 TEST_F(SettingsWindowTest, ApplyCarriesSpeedBlinkTipsAndViewToTheMainWindow)
