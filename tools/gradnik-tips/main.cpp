@@ -161,11 +161,11 @@ int main(int argc, char **argv)
     if (auto *rubrikator = form.findChild<TFrameRubrikator *>()) {
         form.RubrikatorClick();
         rubrikator->sEdit1->setText(QStringLiteral("кафе"));
-        rubrikator->sEdit1Change();
+        rubrikator->Timer2Timer(); // the filter runs at once instead of after its pause
         QCoreApplication::processEvents();
         save(4, grabOf(form.sPanel1, QRect(0, 0, form.sPanel1->width(), 430)), Fit::Contain);
         rubrikator->sEdit1->clear();
-        rubrikator->sEdit1Change();
+        rubrikator->Timer2Timer();
     }
     // 5. The search.
     form.SearshClick();
