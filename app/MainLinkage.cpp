@@ -10,6 +10,7 @@
 #include "MainUnitRules.h"
 #include "MessageHook.h"
 #include "TransportSection.h"
+#include "PictureDecoder.h"
 #include "XemIcon.h"
 #include "OwnMapObjects.h"
 
@@ -339,7 +340,9 @@ void TForm1::PlaceLogosOnMap()
         TXemMapObjectMem &buffer = Karta->BufferObject();
         buffer.Locked = 0;
         if (typ == 1) {
-            library->AddIcon(rowId, kMagenta, true, picture);
+            // Icon libraries hold bitmaps: a GIF or JPEG logo is decoded and kept as one, its
+            // see-through parts in the library's see-through magenta.
+            library->AddIcon(rowId, kMagenta, true, pictures::asWindowsBitmap(picture, qRgb(255, 0, 255)));
             buffer.Kind = cZametka;
             TXemMapZametka note;
             note.X = x + std::abs(x - x1) / 2;

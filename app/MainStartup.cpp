@@ -1,6 +1,7 @@
 // TForm1: the start-up sequence. Each progress step moves the splash's bar to a counter that
 // starts at 1 and lets the interface paint.
 
+#include "BannerPlaces.h"
 #include "DataMod.h"
 #include "FrameFirm.h"
 #include "Kartoid.h"
@@ -81,6 +82,8 @@ bool TForm1::FormCreate(TFormZastav *splash)
     if (!m_dm->OpenDatabases(true))
         return false;
     copyLogoPictures();
+    if (serviceRegistry().bannerPlaces && !m_banners)
+        m_banners = serviceRegistry().bannerPlaces(*this);
 
     // 4. The splash.
     if (splash) {
@@ -88,7 +91,10 @@ bool TForm1::FormCreate(TFormZastav *splash)
         const QDate published = m_dm->ProjectTable->FieldByName(QStringLiteral("DATE_PUBLIC")).AsDate();
         splash->lblDate->setText(published.isValid() ? published.toString(QStringLiteral("dd.MM.yyyy")) : QString());
         splash->BitBtn1->setEnabled(false);
-        splash->FillBanners(m_dm->ZastavBanner);
+        if (m_banners)
+            m_banners->FillSplashBanners(*splash);
+        else
+            splash->FillBanners(m_dm->ZastavBanner);
         splash->showCentred();
         QCoreApplication::processEvents();
         splash->sProgressBar1->setMaximum(kProgressMaximum);
@@ -102,18 +108,16 @@ bool TForm1::FormCreate(TFormZastav *splash)
     Karta->setXemMapIcon(XemIcon1);
     progressStep(splash);
 
-    // 6. Here the banner places run one tick of the header and the rotating banner, so that both
-    // show at once.
+    // 6. One tick of the header and the rotating banner, so that both show at once.
+    if (m_banners) {
+        m_banners->TickVipBanner();
+        m_banners->TickRotator();
+    }
 
     // 7. Project settings.
     m_dm->ApplyProjectSettings();
+    ReadProjectValues();
     TTableView &project = *m_dm->ProjectTable;
-    project.First();
-    m_minScale = project.FieldByName(QStringLiteral("MinScale")).AsFloat();
-    m_maxScale = project.FieldByName(QStringLiteral("MaxScale")).AsFloat();
-    m_findScale = project.FieldByName(QStringLiteral("FindScale")).AsFloat();
-    m_colorSelect = project.FieldByName(QStringLiteral("ColorSelect")).AsInteger();
-    m_colorSearch = project.FieldByName(QStringLiteral("ColorSearch")).AsInteger();
     progressStep(splash);
 
     // 8. The map.
@@ -154,6 +158,19 @@ bool TForm1::FormCreate(TFormZastav *splash)
     }
     ScrollTimer.start();
     return true;
+}
+
+void TForm1::ReadProjectValues()
+{
+    if (!m_dm)
+        return;
+    TTableView &project = *m_dm->ProjectTable;
+    project.First();
+    m_minScale = project.FieldByName(QStringLiteral("MinScale")).AsFloat();
+    m_maxScale = project.FieldByName(QStringLiteral("MaxScale")).AsFloat();
+    m_findScale = project.FieldByName(QStringLiteral("FindScale")).AsFloat();
+    m_colorSelect = project.FieldByName(QStringLiteral("ColorSelect")).AsInteger();
+    m_colorSearch = project.FieldByName(QStringLiteral("ColorSearch")).AsInteger();
 }
 
 void TForm1::copyLogoPictures()

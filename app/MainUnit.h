@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class BannerPlaces;
 class TKartoid;
 class TDM;
 class TXemIcon;
@@ -134,6 +135,8 @@ public:
     QTimer TimerVIPBanner, TimerROTATOR, NedviBannerTimer, Timer2;
 
     TDM *DM() const { return m_dm.get(); }
+    // The advertising banners (null while the banner service is not part of the program).
+    BannerPlaces *Banners() const { return m_banners; }
     QString WorkingFolder() const { return m_workingFolder; }
 
     // ---- Operations ----------------------------------------------------------------------------
@@ -156,6 +159,9 @@ public:
     void ShowHelp(); // "Справка"
     void FitWholeMap(); // "Разместить карту по центру"
     void ExitCommand(); // "Выход"
+    // Takes the scale limits, FindScale, ColorSelect and ColorSearch from the project record again
+    // (at start-up and after the settings window changed them).
+    void ReadProjectValues();
 
     // Section buttons, pressed by the user or from code.
     void RubrikatorClick();
@@ -304,6 +310,7 @@ private:
     double m_minScale = 0, m_maxScale = 0, m_findScale = 2;
     int32_t m_colorSelect = 0, m_colorSearch = 0;
     bool m_checkingUpdates = false;
+    BannerPlaces *m_banners = nullptr; // a child of the window
 
     QPoint m_rightPress; // pixels of the last right press on the map
     int m_tickerPressX = 0;

@@ -9,6 +9,7 @@
 #include "Kartoid.h"
 #include "MapFile.h"
 #include "MapObjects.h"
+#include "PictureDecoder.h"
 #include "RawDeflate.h"
 #include "TableEngine.h"
 #include "XemIcon.h"
@@ -324,8 +325,16 @@ TEST_F(DemoCityTest, BannersOfEveryPlaceInEveryFormatAndCompiledHelp)
     s_dm->ProjectTable->First();
     EXPECT_TRUE(s_dm->ProjectTable->FieldByName(QStringLiteral("Spravka")).AsBytes().startsWith("ITSF"));
     QSet<int> typs;
-    forEachRow(*s_dm, "MapBanners.ADT", [&](TTableView &v) { typs.insert(v.FieldByName(QStringLiteral("Typ")).AsInteger()); });
+    QSet<int> iconKinds; // map icons (Typ 1) come in every picture format
+    forEachRow(*s_dm, "MapBanners.ADT", [&](TTableView &v) {
+        const int typ = v.FieldByName(QStringLiteral("Typ")).AsInteger();
+        typs.insert(typ);
+        if (typ == 1)
+            iconKinds.insert(int(pictures::kindOf(v.FieldByName(QStringLiteral("Picture")).AsBytes())));
+    });
     EXPECT_EQ(typs, (QSet<int>{1, 2}));
+    EXPECT_EQ(iconKinds, (QSet<int>{int(pictures::PictureKind::Gif), int(pictures::PictureKind::Jpeg),
+                             int(pictures::PictureKind::Bitmap)}));
 }
 
 TEST_F(DemoCityTest, OffersCoverEveryValueListAndStandInRealHouses)
