@@ -8,6 +8,8 @@
 #include "MainUnitWidgets.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
+#include "UnitZaklad.h"
+#include "Zamet.h"
 #include "ServiceRegistry.h"
 #include "XemIcon.h"
 #include "Zastav.h"
@@ -197,10 +199,10 @@ void TForm1::createFrames()
         ? services.transportFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Транспорт"),
               QStringLiteral("Маршруты и остановки городского транспорта."), m_helperWindow);
-    m_notesWidget = new PlaceholderFrame(
-        QStringLiteral("Заметки"), QStringLiteral("Ваши заметки на карте города."), m_helperWindow);
-    m_bookmarksWidget
-        = new PlaceholderFrame(QStringLiteral("Закладки"), QStringLiteral("Сохранённые виды карты."), m_helperWindow);
+    m_zamet = new TFrameZamet(this, m_helperWindow);
+    m_notesWidget = m_zamet;
+    m_zaklad = new TFrameZaklad(this, m_helperWindow);
+    m_bookmarksWidget = m_zaklad;
     m_nedvigWidget = services.nedvigFrame
         ? services.nedvigFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Недвижимость"),

@@ -36,6 +36,8 @@ class TFormZastav;
 class TFrameFirm;
 class TFrameRubrikator;
 class TFrameSearsh;
+class TFrameZamet;
+class TFrameZaklad;
 class HtmlPopup;
 class QAction;
 class QCheckBox;
@@ -208,6 +210,7 @@ public:
     void selectEndStop(int stopId) override;
     void showErrorReport(const QString &firmId) override;
     void editFirmComment(int firmId) override;
+    void mapRotation(double &total, float &centreX, float &centreY) const override;
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
     // The folder the help copies go to (default: QDir::tempPath()).
@@ -288,6 +291,8 @@ private:
     TFrameFirm *m_frameFirm = nullptr;
     TFrameRubrikator *m_rubrikator = nullptr;
     TFrameSearsh *m_searsh = nullptr;
+    TFrameZamet *m_zamet = nullptr;
+    TFrameZaklad *m_zaklad = nullptr;
     QWidget *m_firmWidget = nullptr;
     QWidget *m_rubrikatorWidget = nullptr;
     QWidget *m_searshWidget = nullptr;
