@@ -213,14 +213,6 @@ void TFrameZamet::DoubleClickRow(int row)
         ExpandGroup(row);
 }
 
-void TFrameZamet::rewriteGroup(int groupId)
-{
-    const int row = GroupRow(groupId);
-    const auto record = NoteRow(row);
-    if (record && record->Expanded)
-        ExpandGroup(row);
-}
-
 void TFrameZamet::AnchorClick(const QString &anchor)
 {
     bool ok = false;
@@ -275,7 +267,7 @@ int TFrameZamet::PutNote(float x, float y)
         karta->RefreshObject(index);
     karta->RedrawMap();
     RefreshNotes();
-    rewriteGroup(note.Link);
+    ExpandGroup(GroupRow(note.Link)); // the note is shown in its list
     return id;
 }
 
@@ -303,7 +295,7 @@ bool TFrameZamet::EditNote(int noteId, bool fromLink)
     if (index >= 0)
         karta->RefreshObject(index);
     RefreshNotes();
-    rewriteGroup(note.Link);
+    ExpandGroup(GroupRow(note.Link)); // the note is shown in its list
     if (fromLink)
         karta->RedrawMap();
     return true;

@@ -94,8 +94,6 @@ private:
     TKartoid *map() const;
     bool runNoteDialog(TFormPutZamet &dialog);
     void contextMenu(const QPoint &globalPos);
-    // Rewrites (or closes) the notes row of a group after its notes changed.
-    void rewriteGroup(int groupId);
 
     GuideServices *m_services;
 };
