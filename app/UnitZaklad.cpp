@@ -8,6 +8,7 @@
 #include "MessageHook.h"
 #include "Notebook.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +33,7 @@ TFormAddZakladka::TFormAddZakladka(QWidget *parent)
 {
     setObjectName(QStringLiteral("TFormAddZakladka"));
     Edit1 = new QLineEdit(this);
-    Edit1->setMaxLength(30);
+    Edit1->setMaxLength(40); // the width of the name in Tabs.ADT
     Edit1->setMinimumWidth(320);
     OkButton = new QPushButton(QStringLiteral("Сохранить"), this);
     OkButton->setDefault(true);
@@ -66,12 +67,15 @@ TFrameZaklad::TFrameZaklad(GuideServices *services, QWidget *parent)
     AddButton = button(QStringLiteral("Добавить закладку"), &TFrameZaklad::AddBookmark);
     DeleteButton = button(QStringLiteral("Удалить закладку"), &TFrameZaklad::DeleteBookmark);
     ShowButton = button(QStringLiteral("Показать"), &TFrameZaklad::ShowBookmark);
-    auto *toolbar = new QHBoxLayout;
+    // Two rows: the three captions do not fit the side panel's width in one.
+    auto *toolbar = new QGridLayout;
     toolbar->setContentsMargins(2, 2, 2, 2);
-    toolbar->addWidget(AddButton);
-    toolbar->addWidget(DeleteButton);
-    toolbar->addWidget(ShowButton);
-    toolbar->addStretch();
+    toolbar->setSpacing(2);
+    toolbar->addWidget(AddButton, 0, 0);
+    toolbar->addWidget(DeleteButton, 0, 1);
+    toolbar->addWidget(ShowButton, 1, 0, 1, 2);
+    for (QToolButton *b : { AddButton, DeleteButton, ShowButton })
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     DBAdvGrid1 = new QTableWidget(0, 2, this);
     DBAdvGrid1->setHorizontalHeaderLabels({ QStringLiteral("Название"), QString() });

@@ -205,6 +205,12 @@ TEST_F(NotebookStore, ATakenBookmarkNameIsRefusedAndChangesNothing)
     EXPECT_EQ(dm->TabTable->FieldByName("Bitmap").AsBytes(), QByteArray("BM1"));
     EXPECT_TRUE(dm->TabTable->Locate("Name", { QStringLiteral("Вокзал") }));
 
+    const QString longest = defaultBookmarkName(998, QDateTime(QDate(2026, 9, 30), QTime(23, 59)));
+    ASSERT_EQ(addBookmark(*dm, longest, first, QByteArray("BM4")), SaveResult::Saved);
+    EXPECT_TRUE(dm->TabTable->Locate("Name", { longest })) << "the default name is stored whole";
+    EXPECT_TRUE(deleteCurrentBookmark(*dm));
+
+    ASSERT_TRUE(dm->TabTable->Locate("Name", { QStringLiteral("Вокзал") }));
     EXPECT_EQ(renameBookmark(*dm, QStringLiteral("Вокзал, южный выход")), SaveResult::Saved);
     EXPECT_TRUE(deleteCurrentBookmark(*dm));
     EXPECT_EQ(countRows(*dm->TabTable), 1);
