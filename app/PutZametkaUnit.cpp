@@ -3,6 +3,7 @@
 #include "PutZametkaUnit.h"
 
 #include "DataMod.h"
+#include "DialogButtons.h"
 #include "XemIcon.h"
 #include "XemViewIcon.h"
 
@@ -48,9 +49,9 @@ TFormPutZamet::TFormPutZamet(TDM &dm, TXemIcon *icons, QWidget *parent)
     Picker->setMinimumSize(8 * 36, 4 * 36);
     Tabs->addTab(Memo, QStringLiteral("Текст"));
     Tabs->addTab(Picker, QStringLiteral("Значки"));
-    OkButton = new QPushButton(QStringLiteral("Добавить"), this);
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Добавить"), QStringLiteral("Отмена"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Название заметки"), Edit1);
@@ -58,14 +59,10 @@ TFormPutZamet::TFormPutZamet(TDM &dm, TXemIcon *icons, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(Preview, 0, Qt::AlignTop);
     top->addLayout(form, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Tabs, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     Picker->setXemIcon(m_icons);
     Picker->OnClickThumbnail = [this](int, int, const QString &, const QString &, int) { showPreview(); };

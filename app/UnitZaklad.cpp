@@ -3,13 +3,13 @@
 #include "UnitZaklad.h"
 
 #include "DataMod.h"
+#include "DialogButtons.h"
 #include "GuideServices.h"
 #include "Kartoid.h"
 #include "MessageHook.h"
 #include "Notebook.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,17 +35,13 @@ TFormAddZakladka::TFormAddZakladka(QWidget *parent)
     Edit1 = new QLineEdit(this);
     Edit1->setMaxLength(40); // the width of the name in Tabs.ADT
     Edit1->setMinimumWidth(320);
-    OkButton = new QPushButton(QStringLiteral("Сохранить"), this);
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отменить"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Сохранить"), QStringLiteral("Отменить"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Название закладки"), this));
     layout->addWidget(Edit1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -3,6 +3,7 @@
 #include "Zamet.h"
 
 #include "DataMod.h"
+#include "DialogButtons.h"
 #include "GuideServices.h"
 #include "HtmlGrid.h"
 #include "Kartoid.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -36,18 +36,14 @@ TFormAddGroup::TFormAddGroup(QWidget *parent)
     setWindowTitle(QStringLiteral("Добавить группу"));
     NameEdit = new QLineEdit(this);
     NameEdit->setMaxLength(40);
-    OkButton = new QPushButton(QStringLiteral("Добавить"), this);
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Добавить"), QStringLiteral("Отмена"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Название группы"), NameEdit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

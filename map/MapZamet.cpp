@@ -2,13 +2,13 @@
 
 #include "MapZamet.h"
 
+#include "DialogButtons.h"
 #include "Kartoid.h"
 #include "XemIcon.h"
 #include "XemViewIcon.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,9 +60,9 @@ TXemZametForm::TXemZametForm(TKartoid *map)
     options.setStyleBrushSelect(0);
     Picker->setOptions(options);
     Picker->setMinimumSize(6 * 43, 3 * 43);
-    OkButton = new QPushButton(QStringLiteral("Запись"), this);
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Запись"), QStringLiteral("Отмена"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Текст заметки"), Memo1);
@@ -70,14 +70,10 @@ TXemZametForm::TXemZametForm(TKartoid *map)
     form->addRow(QStringLiteral("Дом"), Edit2);
     form->addRow(QStringLiteral("Категория объекта"), ComboBox1);
     form->addRow(QStringLiteral("Имя библиотеки значков"), NameLib);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(Picker, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(NameLib, &QComboBox::currentTextChanged, this, [this](const QString &name) {
         if (m_loading)

@@ -3,10 +3,9 @@
 // guide's icon libraries, and a fake main window for the notebook's frames.
 
 #include "DataMod.h"
-#include "GuideServices.h"
 #include "Kartoid.h"
 #include "MessageHook.h"
-#include "PictureContainer.h"
+#include "QuietGuideServices.h"
 #include "XemIcon.h"
 #include "XemIconList.h"
 
@@ -17,38 +16,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class NotebookGuide : public GuideServices
+// The notebook's main window: the map's rotation is what the test sets.
+class NotebookGuide : public QuietGuideServices
 {
 public:
-    NotebookGuide(TKartoid *map, TDM *dm)
-        : m_map(map)
-        , m_dm(dm)
-    {
-    }
-    TKartoid *map() override { return m_map; }
-    TDM *dataModule() override { return m_dm; }
-    const PictureContainer *pictures() const override { return &m_pictures; }
-    void ShowAddressOnMap(const QString &, const QString &, const QString &) override { }
-    void clearAddress() override { }
-    void FlyToObjects(const std::vector<int> &, double) override { }
-    void ShowCategoryFirms(int) override { }
-    void ShowFirmArticle(TTableView *) override { }
-    void SetLogosShown(bool) override { }
-    bool flyEnabled() const override { return false; }
-    void setFlyEnabled(bool) override { }
-    double findScale() const override { return 400; }
-    void blinkObjects(const std::vector<int> &) override { }
-    void stopBlinking() override { }
-    void hidePopup() override { }
-    int currentSection() const override { return 5; }
-    void setPickedAddress(int, int, const QString &) override { }
-    TFrameFirm *firmList() override { return nullptr; }
-    int currentCategory() const override { return -1; }
-    void setCurrentCategory(int) override { }
-    bool categoryBusy() const override { return false; }
-    void selectEndStop(int) override { }
-    void showErrorReport(const QString &) override { }
-    void editFirmComment(int) override { }
+    using QuietGuideServices::QuietGuideServices;
     void mapRotation(double &total, float &centreX, float &centreY) const override
     {
         total = Rotation;
@@ -58,11 +30,6 @@ public:
 
     double Rotation = 0;
     float CentreX = 0, CentreY = 0;
-
-private:
-    TKartoid *m_map;
-    TDM *m_dm;
-    PictureContainer m_pictures;
 };
 
 // An empty data store, an empty 400 x 300 map with the "DEFAULT" and "ZNAK" icon
