@@ -1,6 +1,6 @@
 #pragma once
-// A main window for frame tests that hands out the map and the data module and does nothing
-// else; tests override what they watch.
+// A main window that hands out the map and the data module and does nothing else, for running a
+// frame on its own (benchmarks, tests); subclasses override what they watch.
 
 #include "GuideServices.h"
 #include "PictureContainer.h"
@@ -24,7 +24,7 @@ public:
     void SetLogosShown(bool) override { }
     bool flyEnabled() const override { return false; }
     void setFlyEnabled(bool) override { }
-    double findScale() const override { return 400; }
+    double findScale() const override { return 2; }
     void blinkObjects(const std::vector<int> &) override { }
     void stopBlinking() override { }
     void hidePopup() override { }
