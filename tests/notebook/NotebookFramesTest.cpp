@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 #include "NotebookTestSupport.h"
 #include "PutZametkaUnit.h"
+#include "UnitKoment.h"
 #include "UnitZaklad.h"
 #include "XemViewIcon.h"
 #include "Zamet.h"
@@ -281,4 +282,50 @@ TEST_F(BookmarksFrame, ABookmarkMadeBeforeATurnShowsTheSamePlaceAfterIt)
     EXPECT_NEAR(cx, turned.X, 1.0);
     EXPECT_NEAR(cy, turned.Y, 1.0);
     EXPECT_GT(std::abs(turned.X - 300) + std::abs(turned.Y - 100), 20) << "the place itself moved with the turn";
+}
+
+// ---- Comments ----------------------------------------------------------------------------------------
+
+TEST_F(NotebookFixture, CommentDialogAddsChangesAndDeletesTheFirmsComment)
+{
+    ASSERT_TRUE(dm->MainSearsh->Append());
+    dm->MainSearsh->FieldByName("ID").setAsInteger(7);
+    dm->MainSearsh->FieldByName("Name").setAsString(QStringLiteral("Аптека"));
+    ASSERT_TRUE(dm->MainSearsh->Post());
+    dm->MainTable->setFiltered(false);
+    dm->MainTable->Refresh();
+    ASSERT_TRUE(dm->MainTable->Locate("ID", { 7 }));
+
+    struct Round {
+        TFormKoment::Outcome choice;
+        const char *typed;
+        const char *saveCaption;
+        bool deleteShown;
+        const char *stored; // nullptr: no comment
+    };
+    const Round rounds[] = {
+        { TFormKoment::Cancelled, "передумал", "Добавить", false, nullptr },
+        { TFormKoment::Saved, "работает до 22", "Добавить", false, "работает до 22" },
+        { TFormKoment::Cancelled, "что-то другое", "Изменить", true, "работает до 22" },
+        { TFormKoment::Saved, "работает до 23", "Изменить", true, "работает до 23" },
+        { TFormKoment::Deleted, "", "Изменить", true, nullptr },
+    };
+    for (const Round &round : rounds) {
+        TFormKoment dialog;
+        QString caption;
+        bool deleteShown = false;
+        dialog.OnExecute = [&](TFormKoment &d) {
+            caption = d.SaveButton->text();
+            deleteShown = !d.DeleteButton->isHidden();
+            d.Memo->setPlainText(QString::fromUtf8(round.typed));
+            return round.choice;
+        };
+        EXPECT_EQ(dialog.Execute(*dm), round.choice) << round.typed;
+        EXPECT_EQ(caption, QString::fromUtf8(round.saveCaption)) << round.typed;
+        EXPECT_EQ(deleteShown, round.deleteShown) << round.typed;
+        EXPECT_EQ(notebook::hasComment(*dm), round.stored != nullptr) << round.typed;
+        if (round.stored) {
+            EXPECT_EQ(notebook::commentText(*dm), QString::fromUtf8(round.stored));
+        }
+    }
 }
