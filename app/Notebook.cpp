@@ -13,55 +13,59 @@ namespace notebook {
 
 namespace {
 
-const QString kId = QStringLiteral("ID");
-const QString kLink = QStringLiteral("Link");
+    const QString kId = QStringLiteral("ID");
+    const QString kLink = QStringLiteral("Link");
 
-// Runs `write` inside one transaction of the user's database; rolled back unless it succeeds.
-template <typename Write>
-bool inTransaction(TDM &dm, Write write)
-{
-    TDatabase *db = dm.UserDatabase();
-    if (!db || !db->Connected())
+    // Runs `write` inside one transaction of the user's database; rolled back unless it succeeds.
+    template <typename Write> bool inTransaction(TDM &dm, Write write)
+    {
+        TDatabase *db = dm.UserDatabase();
+        if (!db || !db->Connected())
+            return false;
+        TTransaction transaction(*db);
+        if (!transaction.active() || !write())
+            return false;
+        return transaction.commit();
+    }
+
+    // Writes the fields of a note into the row being edited or appended.
+    bool writeNoteFields(TTableView &view, const NoteFields &note, bool withPosition)
+    {
+        bool ok = view.FieldByName(kLink).setAsInteger(note.Link)
+            && view.FieldByName(QStringLiteral("NAME")).setAsString(note.Name)
+            && view.FieldByName(QStringLiteral("NameLIB")).setAsString(note.NameLib)
+            && view.FieldByName(QStringLiteral("NamePic")).setAsString(note.NamePic)
+            && view.FieldByName(QStringLiteral("TEXT")).setAsString(note.Text);
+        if (ok && withPosition)
+            ok = view.FieldByName(QStringLiteral("X")).setAsFloat(note.X)
+                && view.FieldByName(QStringLiteral("Y")).setAsFloat(note.Y);
+        return ok;
+    }
+
+    // Posts the row being edited; a refused post leaves nothing half-edited behind.
+    bool postOrCancel(TTableView &view, bool ok)
+    {
+        if (ok && view.Post())
+            return true;
+        view.Cancel();
         return false;
-    TTransaction transaction(*db);
-    if (!transaction.active() || !write())
-        return false;
-    return transaction.commit();
-}
+    }
 
-// Writes the fields of a note into the row being edited or appended.
-bool writeNoteFields(TTableView &view, const NoteFields &note, bool withPosition)
-{
-    bool ok = view.FieldByName(kLink).setAsInteger(note.Link) && view.FieldByName(QStringLiteral("NAME")).setAsString(note.Name)
-        && view.FieldByName(QStringLiteral("NameLIB")).setAsString(note.NameLib)
-        && view.FieldByName(QStringLiteral("NamePic")).setAsString(note.NamePic)
-        && view.FieldByName(QStringLiteral("TEXT")).setAsString(note.Text);
-    if (ok && withPosition)
-        ok = view.FieldByName(QStringLiteral("X")).setAsFloat(note.X) && view.FieldByName(QStringLiteral("Y")).setAsFloat(note.Y);
-    return ok;
-}
+    bool locateNote(TDM &dm, int noteId)
+    {
+        TTableView &notes = *dm.ZametTable1;
+        return notes.Active() && notes.Locate(kId, { QVariant(noteId) });
+    }
 
-// Posts the row being edited; a refused post leaves nothing half-edited behind.
-bool postOrCancel(TTableView &view, bool ok)
-{
-    if (ok && view.Post())
-        return true;
-    view.Cancel();
-    return false;
-}
-
-bool locateNote(TDM &dm, int noteId)
-{
-    TTableView &notes = *dm.ZametTable1;
-    return notes.Active() && notes.Locate(kId, { QVariant(noteId) });
-}
-
-const char *const kMonths[12] = { "января", "февраля", "марта", "апреля", "мая", "июня", "июля", "августа",
-    "сентября", "октября", "ноября", "декабря" };
+    const char *const kMonths[12] = { "января", "февраля", "марта", "апреля", "мая", "июня", "июля", "августа",
+        "сентября", "октября", "ноября", "декабря" };
 
 } // namespace
 
-QString defaultGroupName() { return QStringLiteral("Мои заметки"); }
+QString defaultGroupName()
+{
+    return QStringLiteral("Мои заметки");
+}
 
 // ---- Groups ---------------------------------------------------------------------------------------
 
@@ -151,7 +155,8 @@ bool changeNote(TDM &dm, int noteId, const NoteFields &note)
     TTableView &notes = *dm.ZametTable1;
     if (!locateNote(dm, noteId))
         return false;
-    const bool ok = inTransaction(dm, [&] { return notes.Edit() && postOrCancel(notes, writeNoteFields(notes, note, false)); });
+    const bool ok
+        = inTransaction(dm, [&] { return notes.Edit() && postOrCancel(notes, writeNoteFields(notes, note, false)); });
     if (!ok)
         notes.Refresh();
     dm.ZametTable->Refresh();
@@ -252,7 +257,10 @@ void placeAllNotes(TDM &dm, TKartoid &map)
 
 // ---- Notes list HTML -------------------------------------------------------------------------------
 
-QString groupRowHtml(const QString &name) { return QStringLiteral("<p><b>%1</b></p>").arg(name); }
+QString groupRowHtml(const QString &name)
+{
+    return QStringLiteral("<p><b>%1</b></p>").arg(name);
+}
 
 QString notesRowHtml(const std::vector<NoteListItem> &notes)
 {
@@ -287,20 +295,20 @@ QString nameTakenText()
 
 namespace {
 
-SaveResult postBookmark(TDM &dm, TTableView &tabs, bool ok)
-{
-    TViewError error = TViewError::None;
-    const bool saved = inTransaction(dm, [&] {
-        if (postOrCancel(tabs, ok))
-            return true;
-        error = tabs.LastErrorKind();
-        return false;
-    });
-    if (saved)
-        return SaveResult::Saved;
-    tabs.Refresh();
-    return error == TViewError::KeyViolation ? SaveResult::NameTaken : SaveResult::Failed;
-}
+    SaveResult postBookmark(TDM &dm, TTableView &tabs, bool ok)
+    {
+        TViewError error = TViewError::None;
+        const bool saved = inTransaction(dm, [&] {
+            if (postOrCancel(tabs, ok))
+                return true;
+            error = tabs.LastErrorKind();
+            return false;
+        });
+        if (saved)
+            return SaveResult::Saved;
+        tabs.Refresh();
+        return error == TViewError::KeyViolation ? SaveResult::NameTaken : SaveResult::Failed;
+    }
 
 } // namespace
 

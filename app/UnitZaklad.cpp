@@ -115,7 +115,10 @@ TFrameZaklad::TFrameZaklad(GuideServices *services, QWidget *parent)
     Reload();
 }
 
-TDM *TFrameZaklad::dm() const { return m_services->dataModule(); }
+TDM *TFrameZaklad::dm() const
+{
+    return m_services->dataModule();
+}
 
 void TFrameZaklad::resizeEvent(QResizeEvent *event)
 {
@@ -240,7 +243,8 @@ void TFrameZaklad::ShowBookmark()
     if (!d || !map || !d->TabTable->Active() || d->TabTable->IsEmpty())
         return;
     TTableView &tabs = *d->TabTable;
-    const QRectF stored(QPointF(tabs.FieldByName(QStringLiteral("X")).AsFloat(), tabs.FieldByName(QStringLiteral("Y")).AsFloat()),
+    const QRectF stored(
+        QPointF(tabs.FieldByName(QStringLiteral("X")).AsFloat(), tabs.FieldByName(QStringLiteral("Y")).AsFloat()),
         QPointF(tabs.FieldByName(QStringLiteral("X1")).AsFloat(), tabs.FieldByName(QStringLiteral("Y1")).AsFloat()));
     double rotation = 0;
     float cx = 0, cy = 0;

@@ -62,7 +62,8 @@ private:
     TDM *dm() const;
     bool runNameDialog(TFormAddZakladka &dialog);
     // Asks for a name until it is saved, taken names refused with a message; false on cancel.
-    bool askAndSave(const QString &caption, const QString &initial, const std::function<notebook::SaveResult(const QString &)> &save);
+    bool askAndSave(const QString &caption, const QString &initial,
+        const std::function<notebook::SaveResult(const QString &)> &save);
     void fitPictureColumn();
 
     GuideServices *m_services;

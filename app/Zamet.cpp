@@ -23,7 +23,10 @@
 
 namespace {
 
-bool question(const QString &text) { return messages::show(messages::Kind::Question, QString(), text); }
+bool question(const QString &text)
+{
+    return messages::show(messages::Kind::Question, QString(), text);
+}
 
 } // namespace
 
@@ -76,9 +79,15 @@ TFrameZamet::TFrameZamet(GuideServices *services, QWidget *parent)
     RefreshNotes();
 }
 
-TDM *TFrameZamet::dm() const { return m_services->dataModule(); }
+TDM *TFrameZamet::dm() const
+{
+    return m_services->dataModule();
+}
 
-TKartoid *TFrameZamet::map() const { return m_services->map(); }
+TKartoid *TFrameZamet::map() const
+{
+    return m_services->map();
+}
 
 bool TFrameZamet::eventFilter(QObject *watched, QEvent *event)
 {
@@ -157,8 +166,8 @@ void TFrameZamet::RefreshNotes()
         TNoteRow record;
         record.GroupID = groups.FieldByName(QStringLiteral("ID")).AsInteger();
         record.IsGroup = true;
-        SpisokZametka->appendRow(notebook::groupRowHtml(groups.FieldByName(QStringLiteral("NAME")).AsString()),
-            QVariant::fromValue(record));
+        SpisokZametka->appendRow(
+            notebook::groupRowHtml(groups.FieldByName(QStringLiteral("NAME")).AsString()), QVariant::fromValue(record));
     }
 }
 

@@ -106,7 +106,10 @@ void TXemZametForm::attachPicker()
     Picker->setXemIcon(icons);
 }
 
-void TXemZametForm::detachPicker() { Picker->setXemIcon(nullptr); }
+void TXemZametForm::detachPicker()
+{
+    Picker->setXemIcon(nullptr);
+}
 
 void TXemZametForm::Load()
 {

@@ -4,9 +4,9 @@
 // house and category. "Запись" posts the object; "Отмена" leaves the stored object as it was.
 // Created once per map control (as its child) and reused.
 
-#include <QDialog>
-
 #include "MapTypes.h"
+
+#include <QDialog>
 
 class TKartoid;
 class TXemViewIcon;

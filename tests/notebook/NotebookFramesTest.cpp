@@ -133,7 +133,8 @@ TEST_F(NotesFrame, ChangeLinkSwapsTheIconAtOnceAndDeleteLinkRemovesTheNote)
     frame->AnchorClick(QStringLiteral("#E_%1").arg(first));
     EXPECT_EQ(SaveCaption, QStringLiteral("Сохранить"));
     EXPECT_EQ(objectIcon(*map, first), QStringLiteral("ZNAK/5"));
-    EXPECT_TRUE(frame->SpisokZametka->cellHtml(2).contains(QStringLiteral("src=\"ZNAK5\"><A href=\"#Z_%1\"> <b>Первая, иначе</b>").arg(first)));
+    EXPECT_TRUE(frame->SpisokZametka->cellHtml(2).contains(
+        QStringLiteral("src=\"ZNAK5\"><A href=\"#Z_%1\"> <b>Первая, иначе</b>").arg(first)));
 
     Answer = false;
     frame->AnchorClick(QStringLiteral("#D_%1").arg(second));

@@ -77,11 +77,8 @@ TEST(NotebookKill, KilledWriterLeavesEachOperationWholeOrUndone)
     int committed = 0;
     int crashes = 0;
     for (int round = 0; round < 24; ++round) {
-        const std::string context = QStringLiteral("seed %1, round %2, after step %3: ")
-                                        .arg(seed)
-                                        .arg(round)
-                                        .arg(committed)
-                                        .toStdString();
+        const std::string context
+            = QStringLiteral("seed %1, round %2, after step %3: ").arg(seed).arg(round).arg(committed).toStdString();
         QProcess writer;
         writer.start(QStringLiteral(GRADNIK_NOTEBOOK_KILL_WRITER), { folder, QString::number(committed) });
         ASSERT_TRUE(writer.waitForStarted()) << context;

@@ -2,6 +2,7 @@
 // name, groups and notes with their map objects, bookmarks refused for a taken name, comments.
 
 #include "Notebook.h"
+
 #include "NotebookTestSupport.h"
 
 #include <QBuffer>
@@ -29,7 +30,8 @@ TEST_P(NotesRowHtml, FollowsTheTemplate)
 INSTANTIATE_TEST_SUITE_P(Notebook, NotesRowHtml,
     ::testing::Values(NotesRowCase { "none", {}, QStringLiteral(" ") },
         NotesRowCase { "one",
-            { { 7, QStringLiteral("Дом"), QStringLiteral("DEFAULT"), QStringLiteral("12"), QStringLiteral("ключи у соседа") } },
+            { { 7, QStringLiteral("Дом"), QStringLiteral("DEFAULT"), QStringLiteral("12"),
+                QStringLiteral("ключи у соседа") } },
             QStringLiteral(" <p><IMG src=\"DEFAULT12\"><A href=\"#Z_7\"> <b>Дом</b></A> <A href=\"#E_7\"> <B><FONT "
                            "color=\"#00FF80\">Изменить</FONT></B></A> <A href=\"#D_7\"> <B><FONT "
                            "color=\"#FF0080\">Удалить</FONT></B></A></p><p>ключи у соседа</p>") },

@@ -47,13 +47,21 @@ struct Step {
     Bookmark view;
 };
 
-inline QString groupName(int b) { return QStringLiteral("Группа %1").arg(b); }
-inline QString noteName(int n) { return QStringLiteral("Заметка %1").arg(n); }
+inline QString groupName(int b)
+{
+    return QStringLiteral("Группа %1").arg(b);
+}
+inline QString noteName(int n)
+{
+    return QStringLiteral("Заметка %1").arg(n);
+}
 
 // Texts and pictures large enough that writing them takes a while.
 inline QString noteText(int n, bool changed)
 {
-    return QStringLiteral("Текст %1%2 <b>жирный</b> ").arg(n).arg(changed ? QStringLiteral(" изменён") : QString())
+    return QStringLiteral("Текст %1%2 <b>жирный</b> ")
+        .arg(n)
+        .arg(changed ? QStringLiteral(" изменён") : QString())
         .repeated(40 + n % 7);
 }
 
@@ -80,8 +88,8 @@ inline Step step(int n)
     case 3:
         s.kind = Kind::PutNote;
         s.group = groupName(b);
-        s.data = Note { noteName(n), QStringLiteral("DEFAULT"), QString::number(n % 62), noteText(n, false),
-            100.0 + n, 200.0 - n };
+        s.data = Note { noteName(n), QStringLiteral("DEFAULT"), QString::number(n % 62), noteText(n, false), 100.0 + n,
+            200.0 - n };
         break;
     case 4:
         s.kind = Kind::ChangeNote;
@@ -162,7 +170,8 @@ inline QString canonical(const State &state)
                          .arg(name, n.lib, n.pic)
                          .arg(n.x)
                          .arg(n.y)
-                         .arg(QString::fromLatin1(QCryptographicHash::hash(n.text.toUtf8(), QCryptographicHash::Md5).toHex()));
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(n.text.toUtf8(), QCryptographicHash::Md5).toHex()));
     }
     for (const QString &orphan : state.orphans)
         lines << QStringLiteral("orphan note %1").arg(orphan);

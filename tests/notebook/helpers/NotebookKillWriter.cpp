@@ -3,10 +3,9 @@
 // it is killed, printing "C <n>" once step n is written.
 
 #include "DataMod.h"
-#include "NotebookKillSteps.h"
-#include "Notebook.h"
-
 #include "MessageHook.h"
+#include "Notebook.h"
+#include "NotebookKillSteps.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -15,7 +14,8 @@ namespace {
 
 int idByName(TTableView &view, const QString &name)
 {
-    return view.Locate(QStringLiteral("NAME"), { QVariant(name) }) ? view.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
+    return view.Locate(QStringLiteral("NAME"), { QVariant(name) }) ? view.FieldByName(QStringLiteral("ID")).AsInteger()
+                                                                   : -1;
 }
 
 bool perform(TDM &dm, const killsteps::Step &s)
@@ -51,8 +51,8 @@ bool perform(TDM &dm, const killsteps::Step &s)
         return id >= 0 && notebook::deleteNote(dm, nullptr, id);
     }
     case Kind::AddBookmark:
-        return notebook::addBookmark(dm, s.bookmark, QRectF(QPointF(s.view.x, s.view.y), QPointF(s.view.x1, s.view.y1)),
-                   s.view.bitmap)
+        return notebook::addBookmark(
+                   dm, s.bookmark, QRectF(QPointF(s.view.x, s.view.y), QPointF(s.view.x1, s.view.y1)), s.view.bitmap)
             == notebook::SaveResult::Saved;
     case Kind::DeleteGroup: {
         const int id = idByName(*dm.MainZametTable, s.group);
