@@ -24,7 +24,7 @@ constexpr int32_t kRed = 0x0000FF; // TColor
 // Keeps a line edit in upper case as the user types.
 void upperCaseEdit(QLineEdit *edit)
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
         const QString upper = text.toUpper();
         if (upper != text) {
             const int cursor = edit->cursorPosition();

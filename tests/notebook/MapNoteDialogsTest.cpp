@@ -77,7 +77,7 @@ TEST_F(MapNoteDialogs, CancelKeepsTheStoredNoteAndSaveWritesTheDialog)
     EXPECT_EQ(note.NameLib, QStringLiteral("ZNAK"));
     EXPECT_EQ(note.NamePic, QStringLiteral("4"));
     EXPECT_EQ(note.Text, QStringLiteral("стало"));
-    EXPECT_EQ(map->BufferAddress().Street.toUpper(), QStringLiteral("ЛЕНИНА"));
+    EXPECT_EQ(map->BufferAddress().Street, QStringLiteral("ЛЕНИНА")) << "typed in upper case";
     EXPECT_EQ(map->BufferAddress().House, QStringLiteral("123456789012"));
     EXPECT_EQ(map->Object(index)->Category, category);
 }
