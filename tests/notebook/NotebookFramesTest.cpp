@@ -136,6 +136,13 @@ TEST_F(NotesFrame, ChangeLinkSwapsTheIconAtOnceAndDeleteLinkRemovesTheNote)
     EXPECT_TRUE(frame->SpisokZametka->cellHtml(2).contains(
         QStringLiteral("src=\"ZNAK5\"><A href=\"#Z_%1\"> <b>Первая, иначе</b>").arg(first)));
 
+    map->ShowRect(-5000, -5000, -4000, -4000);
+    frame->AnchorClick(QStringLiteral("#Z_%1").arg(second));
+    float cx = 0, cy = 0;
+    map->GetCenter(cx, cy);
+    EXPECT_NEAR(cx, 20, 1);
+    EXPECT_NEAR(cy, 20, 1);
+
     Answer = false;
     frame->AnchorClick(QStringLiteral("#D_%1").arg(second));
     EXPECT_EQ(Messages.value(0), QStringLiteral("Вы действительно хотите удалить заметку?"));
