@@ -4,6 +4,7 @@
 
 #include "Cp1251.h"
 #include "DataMod.h"
+#include "FrameFirm.h"
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
@@ -11,6 +12,9 @@
 #include "MessageHook.h"
 #include "TransportSection.h"
 #include "PictureDecoder.h"
+#include "Notebook.h"
+#include "UnitKoment.h"
+#include "Zamet.h"
 #include "XemIcon.h"
 #include "OwnMapObjects.h"
 
@@ -24,7 +28,6 @@ namespace {
 using namespace ownobjects;
 
 constexpr int kHouseWidth = 12;
-constexpr int kNoteNameWidth = 30;
 constexpr int32_t kMagenta = 0xFF00FF;
 
 const char *const kLogoLibrary = "REKLAMA";
@@ -100,7 +103,10 @@ void TForm1::KartaAfterLocate(bool found)
     // 2.
     m_dm->SelectAddon(objectId);
     Karta->RedrawMap();
-    // 3. A note opens in the note dialog of the notebook (part of the notes section).
+    // 3. A note opens in the note dialog (after the press that picked it has been handled).
+    if (category == kCategoryNote && m_zamet)
+        QMetaObject::invokeMethod(
+            this, [this, objectId] { m_zamet->EditNote(objectId - kNoteIdOffset, false); }, Qt::QueuedConnection);
 
     // 4. What is listed.
     switch (category) {
@@ -373,30 +379,9 @@ void TForm1::PlaceLogosOnMap()
 
 void TForm1::PlaceNotesOnMap()
 {
-    if (!m_dm || !m_dm->MainZametTable->Active() || !m_dm->ZametTable->Active())
+    if (!m_dm)
         return;
-    removeOwnObjects(kCategoryNote);
-    TTableView &groups = *m_dm->MainZametTable;
-    TTableView &notes = *m_dm->ZametTable;
-    for (groups.First(); !groups.Eof(); groups.Next()) {
-        for (notes.First(); !notes.Eof(); notes.Next()) {
-            Karta->NewObject();
-            TXemMapObjectMem &buffer = Karta->BufferObject();
-            buffer.Kind = cZametka;
-            buffer.Locked = 0;
-            TXemMapZametka note;
-            note.X = float(notes.FieldByName(QStringLiteral("X")).AsFloat());
-            note.Y = float(notes.FieldByName(QStringLiteral("Y")).AsFloat());
-            note.NameLib = notes.FieldByName(QStringLiteral("NameLIB")).AsString().left(kNoteNameWidth);
-            note.NamePic = notes.FieldByName(QStringLiteral("NamePic")).AsString().left(kNoteNameWidth);
-            Karta->SetBufferNote(note);
-            TXemMapObjectMem &posted = Karta->BufferObject();
-            posted.ID = notes.FieldByName(QStringLiteral("ID")).AsInteger() + kNoteIdOffset;
-            posted.Category = kCategoryNote;
-            posted.Ploskost = kOwnLayer;
-            Karta->PostObject();
-        }
-    }
+    notebook::placeAllNotes(*m_dm, *Karta);
     Karta->RedrawMap();
 }
 
@@ -426,7 +411,13 @@ void TForm1::buildMapMenu()
     MapMenu = new QMenu(this);
     MapMenu->setObjectName(QStringLiteral("MapMenu"));
     QAction *putNote = MapMenu->addAction(QStringLiteral("Поставить заметку"));
-    putNote->setEnabled(false); // the notes section places notes
+    putNote->setObjectName(QStringLiteral("PutNote"));
+    connect(putNote, &QAction::triggered, this, [this, putNote] {
+        // The world point under the click that opened the menu.
+        const QPointF at = putNote->data().toPointF();
+        if (m_zamet)
+            m_zamet->PutNote(float(at.x()), float(at.y()));
+    });
     connect(MapMenu->addAction(QStringLiteral("Снять выделение")), &QAction::triggered, this, [this] {
         Karta->setSelectedObject(false);
         Karta->RedrawMap();
@@ -447,6 +438,8 @@ void TForm1::openMapMenu(const QPoint &globalPos)
         return;
     hidePopup();
     ActionUnmarkFirms->setEnabled(firmListMarkersShown());
+    if (QAction *putNote = MapMenu->findChild<QAction *>(QStringLiteral("PutNote")))
+        putNote->setData(QPointF(Karta->MouseMapX(), Karta->MouseMapY()));
     MapMenu->popup(globalPos);
 }
 
@@ -480,7 +473,22 @@ void TForm1::showErrorReport(const QString &firmId)
 
 void TForm1::editFirmComment(int firmId)
 {
-    Q_UNUSED(firmId);
+    if (!m_dm || !m_dm->MainTable->Locate(QStringLiteral("ID"), { QVariant(firmId) }))
+        return;
+    TFormKoment dialog(this);
+    if (dialog.Execute(*m_dm) == TFormKoment::Cancelled || !m_frameFirm)
+        return;
+    // The firm's card is written again with the comment.
+    const int row = m_frameFirm->HeaderRowOfFirm(firmId);
+    if (row >= 0)
+        m_frameFirm->ExpandFirmCard(row);
+}
+
+void TForm1::mapRotation(double &total, float &centreX, float &centreY) const
+{
+    total = TotalRotation;
+    centreX = MapCentreX;
+    centreY = MapCentreY;
 }
 
 void TForm1::ShowBannerFirm(int link)

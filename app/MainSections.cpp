@@ -8,6 +8,8 @@
 #include "MainUnit.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
+#include "UnitZaklad.h"
+#include "Zamet.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -190,6 +192,8 @@ void TForm1::NotesClick()
     detachFrame(m_transportWidget);
     CurrentSection = 5;
     showInUpperHost(m_notesWidget, kUpperHostHeight);
+    if (m_zamet)
+        m_zamet->RefreshNotes();
     showInLowerHost(m_firmWidget);
     firmListRestore();
     if (m_dm)
@@ -204,6 +208,8 @@ void TForm1::BookmarksClick()
     CurrentSection = 6;
     showInUpperHost(nullptr, 0);
     showInLowerHost(m_bookmarksWidget);
+    if (m_zaklad)
+        m_zaklad->Reload();
 }
 
 int TForm1::currentCategory() const

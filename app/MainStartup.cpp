@@ -10,6 +10,8 @@
 #include "MessageHook.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
+#include "UnitZaklad.h"
+#include "Zamet.h"
 #include "ServiceRegistry.h"
 #include "TransportSection.h"
 #include "XemIcon.h"
@@ -249,10 +251,10 @@ void TForm1::createFrames()
         m_transport->FillRouteList();
         m_transport->FillStopLists();
     }
-    m_notesWidget = new PlaceholderFrame(
-        QStringLiteral("Заметки"), QStringLiteral("Ваши заметки на карте города."), m_helperWindow);
-    m_bookmarksWidget
-        = new PlaceholderFrame(QStringLiteral("Закладки"), QStringLiteral("Сохранённые виды карты."), m_helperWindow);
+    m_zamet = new TFrameZamet(this, m_helperWindow);
+    m_notesWidget = m_zamet;
+    m_zaklad = new TFrameZaklad(this, m_helperWindow);
+    m_bookmarksWidget = m_zaklad;
     m_nedvigWidget = services.nedvigFrame
         ? services.nedvigFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Недвижимость"),

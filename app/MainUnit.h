@@ -37,6 +37,8 @@ class TFormZastav;
 class TFrameFirm;
 class TFrameRubrikator;
 class TFrameSearsh;
+class TFrameZamet;
+class TFrameZaklad;
 class HtmlPopup;
 class HelpViewer;
 class QAction;
@@ -214,6 +216,7 @@ public:
     void selectEndStop(int stopId) override;
     void showErrorReport(const QString &firmId) override;
     void editFirmComment(int firmId) override;
+    void mapRotation(double &total, float &centreX, float &centreY) const override;
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
     // The window that shows the help and the firms' articles (made at first use).
@@ -292,6 +295,8 @@ private:
     TFrameFirm *m_frameFirm = nullptr;
     TFrameRubrikator *m_rubrikator = nullptr;
     TFrameSearsh *m_searsh = nullptr;
+    TFrameZamet *m_zamet = nullptr;
+    TFrameZaklad *m_zaklad = nullptr;
     QWidget *m_firmWidget = nullptr;
     QWidget *m_rubrikatorWidget = nullptr;
     QWidget *m_searshWidget = nullptr;
