@@ -58,8 +58,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir temp;
-    TForm1::setTempFolder(temp.path());
 
     int pairs = 300;
     QString city = QString::fromLatin1(kDefaultCity);

@@ -13,6 +13,7 @@
 #include "Zastav.h"
 
 #include "../../app/DemoCityFixture.h"
+#include "HelpViewer.h"
 #include "MainUnit.h"
 
 #include <QFile>
@@ -47,10 +48,8 @@ protected:
     void SetUp() override
     {
         registerCityServices();
-        messages::setHook([](messages::Kind, const QString &, const QString &) { return true; });
-        TForm1::setTempFolder(m_temp.path());
-        TForm1::setOpenDocumentHook([this](const QString &path) {
-            m_opened << path;
+        messages::setHook([this](messages::Kind, const QString &, const QString &text) {
+            m_messages << text;
             return true;
         });
         splash = std::make_unique<TFormZastav>();
@@ -63,8 +62,6 @@ protected:
     {
         form.reset();
         splash.reset();
-        TForm1::setOpenDocumentHook({});
-        TForm1::setTempFolder(QString());
         messages::setHook({});
     }
 
@@ -78,8 +75,14 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_temp;
-    QStringList m_opened;
+    // Whether the help window shows an article.
+    bool articleShown() const
+    {
+        const auto *viewer = form->findChild<HelpViewer *>();
+        return viewer && viewer->isVisible() && !viewer->currentPage().isEmpty();
+    }
+
+    QStringList m_messages;
     std::unique_ptr<TFormZastav> splash;
     std::unique_ptr<TForm1> form;
     TBannerPlaces *places = nullptr;
@@ -126,7 +129,7 @@ TEST_F(BannerServiceTest, ClickOnTheRotatorListsItsFirmAndOpensTheArticle)
     click(form->ROTATOR);
     EXPECT_EQ(form->CurrentSection, 1);
     EXPECT_EQ(form->DM()->FirmFilterIDs.ids(), std::vector<int> { link });
-    EXPECT_EQ(m_opened.size(), hasArticle(link) ? 1 : 0);
+    EXPECT_EQ(articleShown(), hasArticle(link));
 }
 
 TEST_F(BannerServiceTest, ClickOnASplashBannerOpensTheAdvertisersArticle)
@@ -139,10 +142,9 @@ TEST_F(BannerServiceTest, ClickOnASplashBannerOpensTheAdvertisersArticle)
     ads.FieldByName("Statja").setAsBytes("ITSF article");
     ASSERT_TRUE(ads.Post());
     click(splash->BAN[0]);
-    ASSERT_EQ(m_opened.size(), 1);
-    QFile copy(m_opened.front());
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), "ITSF article");
+    // The bytes written above are no readable document: showing them is refused with a message.
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.front().startsWith(QStringLiteral("Не удаётся показать документ")));
     // The splash click leaves the firm list alone.
     EXPECT_EQ(form->CurrentSection, 0);
 }
@@ -155,7 +157,7 @@ TEST_F(BannerServiceTest, ExitWindowShowsTheFirstExitBannerAndLeadsToItsFirm)
     EXPECT_EQ(window->BannerLink, first.link);
     EXPECT_EQ(window->size(), QSize(265, 297));
     click(window->Image2);
-    EXPECT_EQ(m_opened.size(), hasArticle(first.link) ? 1 : 0);
+    EXPECT_EQ(articleShown(), hasArticle(first.link));
 }
 
 TEST_F(BannerServiceTest, LogosOfEveryPictureKindStandOnTheMap)

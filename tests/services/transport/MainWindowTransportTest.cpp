@@ -36,7 +36,6 @@ protected:
     {
         messages::setHook([](messages::Kind, const QString &, const QString &) { return true; });
         registerCityServices();
-        TForm1::setTempFolder(m_temp.path());
         form = std::make_unique<TForm1>(s_city->path());
         form->resize(1023, 734);
         ASSERT_TRUE(form->FormCreate(nullptr));
@@ -48,7 +47,6 @@ protected:
     {
         form.reset();
         serviceRegistry().transportFrame = nullptr;
-        TForm1::setTempFolder(QString());
         messages::setHook({});
     }
 
@@ -71,7 +69,6 @@ protected:
     }
 
     static inline std::unique_ptr<QTemporaryDir> s_city;
-    QTemporaryDir m_temp;
     std::unique_ptr<TForm1> form;
     TFrameTransport *frame = nullptr;
 };
