@@ -9,6 +9,7 @@
 #include "MainUnit.h"
 #include "MainUnitRules.h"
 #include "MessageHook.h"
+#include "NedvigAddressSearch.h"
 #include "XemIcon.h"
 
 #include <QAction>
@@ -118,6 +119,8 @@ void TForm1::KartaAfterLocate(bool found)
     case kCategoryEstate:
         if (CurrentSection != 4)
             NedvigClick();
+        if (auto *estate = dynamic_cast<NedvigAddressSearch *>(m_nedvigWidget))
+            estate->SearchByAddress(address.Street, address.House);
         break;
     case kCategoryMarker: {
         const bool first = !address.Street.isEmpty() && !address.House.isEmpty();
