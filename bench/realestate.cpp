@@ -10,7 +10,7 @@
 #include "BenchCity.h"
 #include "BenchSupport.h"
 #include "DataMod.h"
-#include "GuideServices.h"
+#include "GuideServicesNull.h"
 #include "Kartoid.h"
 #include "PictureContainer.h"
 #include "realestate/FrameSearshNedvig.h"
@@ -42,8 +42,8 @@ double medianMs(int runs, const std::function<void()> &prepare, const std::funct
     return bench::median(times);
 }
 
-// The main window as far as the real-estate frame needs it: map, data, pictures; no flights.
-class EstateBenchGuide : public GuideServices
+// The main window as far as the real-estate frame needs it: map, data and pictures; no flights.
+class EstateBenchGuide : public GuideServicesNull
 {
 public:
     EstateBenchGuide(TKartoid *map, TDM *dm)
@@ -54,27 +54,6 @@ public:
     TKartoid *map() override { return m_map; }
     TDM *dataModule() override { return m_dm; }
     const PictureContainer *pictures() const override { return &m_pictures; }
-    void ShowAddressOnMap(const QString &, const QString &, const QString &) override { }
-    void clearAddress() override { }
-    void FlyToObjects(const std::vector<int> &, double) override { }
-    void ShowCategoryFirms(int) override { }
-    void ShowFirmArticle(TTableView *) override { }
-    void SetLogosShown(bool) override { }
-    bool flyEnabled() const override { return false; }
-    void setFlyEnabled(bool) override { }
-    double findScale() const override { return 150; }
-    void blinkObjects(const std::vector<int> &) override { }
-    void stopBlinking() override { }
-    void hidePopup() override { }
-    int currentSection() const override { return 4; }
-    void setPickedAddress(int, int, const QString &) override { }
-    TFrameFirm *firmList() override { return nullptr; }
-    int currentCategory() const override { return -1; }
-    void setCurrentCategory(int) override { }
-    bool categoryBusy() const override { return false; }
-    void selectEndStop(int) override { }
-    void showErrorReport(const QString &) override { }
-    void editFirmComment(int) override { }
 
 private:
     TKartoid *m_map;

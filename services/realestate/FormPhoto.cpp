@@ -41,7 +41,8 @@ TFormPhoto::TFormPhoto(QWidget *parent)
     Tumb = new QListWidget(this);
     Tumb->setViewMode(QListView::ListMode);
     Tumb->setIconSize(QSize(kThumbWidth, kThumbHeight));
-    Tumb->setFixedWidth(kThumbWidth + 30);
+    Tumb->setFixedWidth(kThumbWidth + 40);
+    Tumb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Tumb->setUniformItemSizes(true);
     layout->addWidget(Tumb);
 

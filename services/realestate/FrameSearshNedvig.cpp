@@ -42,7 +42,8 @@ QSpinBox *spinBox(QWidget *parent)
 {
     auto *box = new QSpinBox(parent);
     box->setRange(0, kSpinMaximum);
-    box->setMinimumWidth(70);
+    box->setMinimumWidth(56);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return box;
 }
 
@@ -55,6 +56,7 @@ QWidget *panelRow(QWidget *parent, const QString &label, std::initializer_list<Q
     layout->setSpacing(4);
     auto *caption = new QLabel(label, row);
     caption->setMinimumWidth(70);
+    caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->addWidget(caption);
     for (QWidget *control : controls) {
         control->setParent(row);
@@ -89,7 +91,8 @@ TFrameSearshNedvig::TFrameSearshNedvig(GuideServices *services, QWidget *parent)
     NedvigGrid = new HtmlGrid(this);
     NedvigGrid->setPictureContainer(m_services->pictures());
     NedvigGrid->setColumnWidth(281);
-    NedvigGrid->setDefaultRowHeight(21);
+    // Row 0 stays empty and all but invisible; every other row is fitted to its text.
+    NedvigGrid->setDefaultRowHeight(1);
     NedvigGrid->setCellFont(QFont(QStringLiteral("Tahoma"), 8));
     NedvigGrid->setRowCount(1);
     layout->addWidget(NedvigGrid, 1);
@@ -180,7 +183,8 @@ void TFrameSearshNedvig::buildSearchPanel()
     tefxSpeedButton6->setIcon(pictures::buttonIcon(pictures::Glyph::Searsh, 18));
     tefxSpeedButton6->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tefxSpeedButton5 = new QToolButton(SearchPanel);
-    tefxSpeedButton5->setText(QStringLiteral("Расширенный поиск"));
+    tefxSpeedButton5->setText(QStringLiteral("Расширенный"));
+    tefxSpeedButton5->setToolTip(QStringLiteral("Расширенный поиск: улица, цена и площадь"));
     tefxSpeedButton5->setCheckable(true);
     tefxSpeedButton4 = new QToolButton(SearchPanel);
     tefxSpeedButton4->setText(QStringLiteral("Сбросить"));
@@ -281,25 +285,32 @@ void TFrameSearshNedvig::Init()
     if (!d)
         return;
     fillIdList(RAJON, d->RajonTable, QStringLiteral("Name"), true);
-    d->StreetTable->setIndexName(QStringLiteral("NAMEINDEX"));
-    fillIdList(Street, d->StreetTable, QStringLiteral("NAME"), true);
+    fillStreets(TFilter());
     fillIdList(TeComboBox2, d->Type_Nedvig, QStringLiteral("Name"), false);
     fillIdList(TeComboBox3, d->TypeSdanya, QStringLiteral("Name"), false);
 }
 
-void TFrameSearshNedvig::RajonChange()
+void TFrameSearshNedvig::fillStreets(const TFilter &filter)
 {
-    TDM *d = dm();
-    if (!d)
-        return;
-    TTableView *streets = d->StreetTable;
+    // The street view is shared: its order, filter and filtering are put back afterwards.
+    TTableView *streets = dm()->StreetTable;
+    const QString index = streets->IndexName();
     const TFilter before = streets->Filter();
     const bool wasFiltered = streets->Filtered();
-    streets->setFilter(TFilter::equals(QStringLiteral("Rajon_ID"), RAJON->currentData().toInt()));
-    streets->setFiltered(true);
+    streets->setIndexName(QStringLiteral("NAMEINDEX"));
+    streets->setFilter(filter);
+    streets->setFiltered(!filter.isEmpty());
     fillIdList(Street, streets, QStringLiteral("NAME"), true);
     streets->setFiltered(wasFiltered);
     streets->setFilter(before);
+    streets->setIndexName(index);
+}
+
+void TFrameSearshNedvig::RajonChange()
+{
+    if (!dm())
+        return;
+    fillStreets(TFilter::equals(QStringLiteral("Rajon_ID"), RAJON->currentData().toInt()));
     Street->setCurrentIndex(0);
     Street->setEditText(QStringLiteral("Все"));
 }

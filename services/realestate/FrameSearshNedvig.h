@@ -163,6 +163,8 @@ private:
     void connectGrid();
     bool ask(const QString &text);
     void fillIdList(QComboBox *box, TTableView *view, const QString &nameField, bool withAll);
+    // "Все" and the streets the filter lets through, by name.
+    void fillStreets(const TFilter &filter);
 
     // List and cards.
     void loadPhotoIndex();
@@ -172,6 +174,8 @@ private:
     bool locateOffer(int offerId);
     void setRow(int row, const TNedvigRow &record);
     void showHistoryEntry(const HtmlGridContent &entry);
+    // Offer rows whose card is unfolded, top to bottom.
+    std::vector<int> unfoldedRows() const;
     void showHousePhotos(int photoId);
     void showFlatPhotos(int photoId);
     void showPhotos(TTableView *source, const QString &caption);

@@ -482,43 +482,46 @@ void TFrameSearshNedvig::showHistoryEntry(const HtmlGridContent &entry)
 
 // ---- Printing -----------------------------------------------------------------------------------
 
+std::vector<int> TFrameSearshNedvig::unfoldedRows() const
+{
+    std::vector<int> rows;
+    for (int row = 1; row < NedvigGrid->rowCount(); ++row)
+        if (const auto record = NedvigRow(row); record && record->Header && record->Expanded)
+            rows.push_back(row);
+    return rows;
+}
+
 int TFrameSearshNedvig::PrintCards(QPrinter *printer)
 {
     if (NedvigGrid->rowCount() <= 1)
         return 0;
-    // Two rounds at most: the second one after expanding every card on request.
-    for (int round = 0; round < 2; ++round) {
-        HtmlGrid hidden;
-        hidden.setPictureContainer(NedvigGrid->pictureContainer());
-        hidden.setColumnWidth(NedvigGrid->columnWidth());
-        hidden.setDefaultRowHeight(NedvigGrid->defaultRowHeight());
-        hidden.setCellFont(NedvigGrid->cellFont());
-        int cards = 0;
-        for (int row = 1; row < NedvigGrid->rowCount(); ++row) {
-            const auto record = NedvigRow(row);
-            if (!record || !record->Header || !record->Expanded)
-                continue;
-            hidden.appendRow(NedvigGrid->cellHtml(row));
-            hidden.appendRow(NedvigGrid->cellHtml(row + 1));
-            ++cards;
-        }
-        if (cards > 0) {
-            if (!ask(nedvig::printQuestion(cards)))
-                return 0;
-            if (printer) {
-                hidden.print(printer);
-                return cards;
-            }
-            QPrinter chosen;
-            QPrintDialog dialog(&chosen, this);
-            if (dialog.exec() != QDialog::Accepted)
-                return 0;
-            hidden.print(&chosen);
-            return cards;
-        }
-        if (round > 0 || !ask(nedvig::expandAndPrintQuestion(NedvigGrid->rowCount() - 1)))
+    std::vector<int> unfolded = unfoldedRows();
+    if (unfolded.empty()) {
+        if (!ask(nedvig::expandAndPrintQuestion(NedvigGrid->rowCount() - 1)))
             return 0;
         ExpandAllCards();
+        unfolded = unfoldedRows();
     }
-    return 0;
+    const int cards = int(unfolded.size());
+    if (cards == 0 || !ask(nedvig::printQuestion(cards)))
+        return 0;
+    QPrinter chosen;
+    if (!printer) {
+        QPrintDialog dialog(&chosen, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return 0;
+        printer = &chosen;
+    }
+    // Each unfolded offer with its card, laid out as the list shows them.
+    HtmlGrid sheet;
+    sheet.setPictureContainer(NedvigGrid->pictureContainer());
+    sheet.setColumnWidth(NedvigGrid->columnWidth());
+    sheet.setDefaultRowHeight(NedvigGrid->defaultRowHeight());
+    sheet.setCellFont(NedvigGrid->cellFont());
+    for (int row : unfolded) {
+        sheet.appendRow(NedvigGrid->cellHtml(row));
+        sheet.appendRow(NedvigGrid->cellHtml(row + 1));
+    }
+    sheet.print(printer);
+    return cards;
 }

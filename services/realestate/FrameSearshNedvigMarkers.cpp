@@ -5,6 +5,7 @@
 #include "GuideServices.h"
 #include "Kartoid.h"
 
+#include <QPointF>
 #include <QToolButton>
 
 namespace {
@@ -35,6 +36,22 @@ private:
     TKartoid &m_map;
 };
 
+// The scale (percent) at which the objects just fit into the map's view. It is found by fitting
+// them with painting locked; the view is put back afterwards.
+double scaleToFit(TKartoid &map, const std::vector<int> &indexes)
+{
+    const QPointF corner(map.XWind(), map.YWind());
+    const double scale = map.Scale();
+    map.LockPaint();
+    map.ShowObjects(indexes, int(indexes.size()) - 1, -1);
+    const double fit = map.Scale();
+    map.setScale(scale);
+    map.setXWind(float(corner.x()));
+    map.setYWind(float(corner.y()));
+    map.UnlockPaint();
+    return fit;
+}
+
 } // namespace
 
 void TFrameSearshNedvig::ShowAddressesOnMap(bool show)
@@ -59,19 +76,7 @@ void TFrameSearshNedvig::ShowAddressesOnMap(bool show)
             const std::vector<int> created = nedvig::placeMarkers(*k, entries);
             if (!created.empty()) {
                 ButtonShow->setToolTip(QStringLiteral("Скрыть адреса на карте"));
-                // The scale at which all new markers just fit, found without drawing and with the
-                // view put back.
-                k->LockPaint();
-                const double scale = k->Scale();
-                const float xWind = k->XWind();
-                const float yWind = k->YWind();
-                k->ShowObjects(created, int(created.size()) - 1, -1);
-                const double fit = k->Scale();
-                k->setScale(scale);
-                k->setXWind(xWind);
-                k->setYWind(yWind);
-                k->UnlockPaint();
-                bringIntoView(created, fit * kMarkerFitFactor);
+                bringIntoView(created, scaleToFit(*k, created) * kMarkerFitFactor);
             }
         } else if (MarkersShown) {
             nedvig::removeMarkers(*k, entries);

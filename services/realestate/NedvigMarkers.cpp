@@ -29,6 +29,23 @@ namespace {
         return found == street->constEnd() ? nullptr : &*found;
     }
 
+    // Appends a locked note object of the marker category with that address.
+    void postMarker(TKartoid &map, const TXemMapZametka &note, const QString &street, const QString &house)
+    {
+        map.NewObject();
+        TXemMapObjectMem &marker = map.BufferObject();
+        marker.Locked = 0;
+        marker.Kind = cZametka;
+        marker.Category = kMarkerCategory;
+        marker.Ploskost = kMarkerLayer;
+        map.SetBufferNote(note);
+        TAdres &address = map.BufferAddress();
+        address.Street = street;
+        address.House = house;
+        map.BufferObject().Locked = 1;
+        map.PostObject();
+    }
+
 } // namespace
 
 std::vector<int> placeMarkers(TKartoid &map, std::vector<MarkerEntry> &entries)
@@ -64,28 +81,16 @@ std::vector<int> placeMarkers(TKartoid &map, std::vector<MarkerEntry> &entries)
         if (match == entries.size())
             continue;
         MarkerEntry &entry = entries[match];
-        const float centreX = object->CentreX;
-        const float centreY = object->CentreY;
         const int streetId = first && std::find(first->begin(), first->end(), match) != first->end()
             ? address.StreetId
             : address.Street1Id;
-        map.NewObject();
-        TXemMapObjectMem &buffer = map.BufferObject();
-        buffer.Kind = cZametka;
-        buffer.Category = kMarkerCategory;
-        buffer.Ploskost = kMarkerLayer;
-        buffer.Locked = 0;
         TXemMapZametka note;
-        note.X = centreX;
-        note.Y = centreY;
+        note.X = object->CentreX;
+        note.Y = object->CentreY;
         note.NameLib = QStringLiteral("ZNAK");
         note.NamePic = QStringLiteral("2");
-        map.SetBufferNote(note);
         // The map's own spelling of the street, so that its dictionary gains no new names.
-        map.BufferAddress().Street = map.StreetName(streetId);
-        map.BufferAddress().House = entry.House;
-        map.BufferObject().Locked = 1;
-        map.PostObject();
+        postMarker(map, note, map.StreetName(streetId), entry.House);
         entry.MarkerIndex = map.BufferIndex();
         created.push_back(entry.MarkerIndex);
     }

@@ -1,15 +1,15 @@
 #pragma once
-// Test support for the real-estate frame: a fake main window (GuideServices) that records what
-// the frame asks of it.
+// Test support for the real-estate frame: a fake main window that holds the map, the data and the
+// pictures and records what the frame asks of it.
 
-#include "GuideServices.h"
+#include "GuideServicesNull.h"
 #include "PictureContainer.h"
 #include "TableView.h"
 
 #include <QStringList>
 #include <vector>
 
-class NedvigTestGuide : public GuideServices
+class NedvigTestGuide : public GuideServicesNull
 {
 public:
     NedvigTestGuide(TKartoid *map, TDM *dm)
@@ -31,28 +31,12 @@ public:
         Calls << QStringLiteral("ShowAddressOnMap(%1|%2|%3)").arg(town, street, house);
     }
     void clearAddress() override { Calls << QStringLiteral("clearAddress"); }
+    bool flyEnabled() const override { return true; }
     void FlyToObjects(const std::vector<int> &indexes, double) override { FlownTo = indexes; }
-    void ShowCategoryFirms(int) override { }
     void ShowFirmArticle(TTableView *view) override
     {
         Articles.push_back(view->FieldByName(QStringLiteral("ID")).AsInteger());
     }
-    void SetLogosShown(bool) override { }
-    bool flyEnabled() const override { return true; }
-    void setFlyEnabled(bool) override { }
-    double findScale() const override { return 150; }
-    void blinkObjects(const std::vector<int> &) override { }
-    void stopBlinking() override { }
-    void hidePopup() override { }
-    int currentSection() const override { return 4; }
-    void setPickedAddress(int, int, const QString &) override { }
-    TFrameFirm *firmList() override { return nullptr; }
-    int currentCategory() const override { return -1; }
-    void setCurrentCategory(int) override { }
-    bool categoryBusy() const override { return false; }
-    void selectEndStop(int) override { }
-    void showErrorReport(const QString &) override { }
-    void editFirmComment(int) override { }
 
     PictureContainer Pictures;
     QStringList Calls;
