@@ -180,9 +180,6 @@ private:
     void showFlatPhotos(int photoId);
     void showPhotos(TTableView *source, const QString &caption);
 
-    // Markers.
-    void bringIntoView(const std::vector<int> &indexes, double scale);
-
     GuideServices *m_services = nullptr;
     // House photos by street ID and house (the first in table order), flat photos by offer (the
     // first by LinkIndex); read when a list is built.

@@ -40,31 +40,46 @@ int rowTint(int n)
 
 QString offerRowHtml(const OfferData &offer, const OfferPhotos &photos, const QLocale &locale)
 {
-    QString html;
+    // Written piece by piece into one buffer kept between calls (the whole list is built row
+    // after row); the row gets a copy of exactly its length.
+    thread_local QString html;
+    html.clear();
     if (photos.HousePhotoID || photos.FlatPhotoID) {
-        if (!photos.FlatPhotoID)
-            html += QStringLiteral("<IMG src=\"photo\">&nbsp;");
-        else
-            html += QStringLiteral("<A href=\"#M_%1\"><IMG src=\"photo\"></a>&nbsp;").arg(*photos.FlatPhotoID);
+        if (!photos.FlatPhotoID) {
+            html += QLatin1String("<IMG src=\"photo\">&nbsp;");
+        } else {
+            html += QLatin1String("<A href=\"#M_");
+            html += QString::number(*photos.FlatPhotoID);
+            html += QLatin1String("\"><IMG src=\"photo\"></a>&nbsp;");
+        }
     }
-    html += QStringLiteral("<A href=\"") + addressLink(offer.StreetStr, offer.House)
-        + QStringLiteral("\"><b><font color=\"#2554C7\" size=\"2\">") + offer.StreetStr + QStringLiteral("</b>, <b>")
-        + offer.House + QStringLiteral("</font></a>&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#254117\" size=\"1\">")
-        + offer.Level + QStringLiteral(" этаж</font></b><BR>");
-    if (offer.Komnat > 0)
-        html += QStringLiteral("<font color=\"#254117\" size=\"1\">Комнат:</font><b> <font color=\"#254117\" "
-                               "size=\"1\">%1</font></b>")
-                    .arg(offer.Komnat);
+    html += QLatin1String("<A href=\"#A_:");
+    html += offer.StreetStr;
+    html += QLatin1Char(':');
+    html += offer.House;
+    html += QLatin1String("\"><b><font color=\"#2554C7\" size=\"2\">");
+    html += offer.StreetStr;
+    html += QLatin1String("</b>, <b>");
+    html += offer.House;
+    html += QLatin1String("</font></a>&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#254117\" size=\"1\">");
+    html += offer.Level;
+    html += QStringLiteral(" этаж</font></b><BR>");
+    if (offer.Komnat > 0) {
+        html += QStringLiteral("<font color=\"#254117\" size=\"1\">Комнат:</font><b> <font color=\"#254117\" size=\"1\">");
+        html += QString::number(offer.Komnat);
+        html += QLatin1String("</font></b>");
+    }
     if (offer.Cena) {
         if (offer.Komnat > 0)
-            html += QStringLiteral(",&nbsp;");
-        if (*offer.Cena > 0)
-            html += QStringLiteral("<font color=\"#254117\" size=\"1\">Цена: </font><font color=\"#254117\" "
-                                   "size=\"1\"><b>")
-                + locale.toCurrencyString(qlonglong(*offer.Cena)) + QStringLiteral("</b></font><BR>");
+            html += QLatin1String(",&nbsp;");
+        if (*offer.Cena > 0) {
+            html += QStringLiteral("<font color=\"#254117\" size=\"1\">Цена: </font><font color=\"#254117\" size=\"1\"><b>");
+            html += locale.toCurrencyString(qlonglong(*offer.Cena));
+            html += QLatin1String("</b></font><BR>");
+        }
     }
     html += QStringLiteral("<font color=\"#800517\" size=\"1\"><B>Подробнее...</b></font>");
-    return html;
+    return QString(html.constData(), html.size());
 }
 
 QString cardHtml(const OfferData &offer, const OfferPhotos &photos, const std::optional<AgencyData> &agency)
