@@ -14,9 +14,8 @@
 #include "BenchCity.h"
 #include "BenchSupport.h"
 #include "DataMod.h"
-#include "GuideServicesNull.h"
+#include "QuietGuideServices.h"
 #include "Kartoid.h"
-#include "PictureContainer.h"
 #include "realestate/FrameSearshNedvig.h"
 
 #include <QApplication>
@@ -67,25 +66,6 @@ void info(const char *what, const Timing &t)
     std::printf("%s: %.3f ms (processor time %.3f ms)\n", what, t.wallMs, t.cpuMs);
 }
 
-// The main window as far as the real-estate frame needs it: map, data and pictures; no flights.
-class EstateBenchGuide : public GuideServicesNull
-{
-public:
-    EstateBenchGuide(TKartoid *map, TDM *dm)
-        : m_map(map)
-        , m_dm(dm)
-    {
-    }
-    TKartoid *map() override { return m_map; }
-    TDM *dataModule() override { return m_dm; }
-    const PictureContainer *pictures() const override { return &m_pictures; }
-
-private:
-    TKartoid *m_map;
-    TDM *m_dm;
-    PictureContainer m_pictures;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,7 +97,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_realestate: the map cannot be read\n");
         return 1;
     }
-    EstateBenchGuide guide(&map, &dm);
+    QuietGuideServices guide(&map, &dm);
     TFrameSearshNedvig frame(&guide);
     frame.resize(300, 900);
     frame.Init();

@@ -2,6 +2,9 @@
 
 #include "ServiceRegistry.h"
 #include "realestate/FrameSearshNedvig.h"
+#include "transport/FrameTransport.h"
+#include "banners/BannerService.h"
+#include "settings/SettingsService.h"
 
 void registerCityServices()
 {
@@ -11,4 +14,8 @@ void registerCityServices()
         frame->Init();
         return static_cast<QWidget *>(frame);
     };
+    registry.transportFrame
+        = [](GuideServices &services, QWidget *parent) -> QWidget * { return new TFrameTransport(&services, parent); };
+    registerBannerService();
+    registerSettingsService();
 }

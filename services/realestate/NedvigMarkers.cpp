@@ -10,12 +10,6 @@ namespace nedvig {
 
 namespace {
 
-    // The application's own map categories: firm markers, notes, logos, real-estate markers.
-    bool isOwnCategory(int category)
-    {
-        return category >= 400000 && category <= 400003;
-    }
-
     // Entries by the map's street ID, then by house upper-cased; each list in entry order.
     using HouseEntries = QHash<QString, std::vector<size_t>>;
 
@@ -63,7 +57,7 @@ std::vector<int> placeMarkers(TKartoid &map, std::vector<MarkerEntry> &entries)
     const int count = map.ObjectCount();
     for (int i = 0; i < count; ++i) {
         const TXemMapObjectMem *object = map.Object(i);
-        if (!object->HasAddress || !object->AddressBlock || isOwnCategory(object->Category))
+        if (!object->HasAddress || !object->AddressBlock || ownobjects::isOwnCategory(object->Category))
             continue;
         const TXemMapAddress &address = *object->AddressBlock;
         const std::vector<size_t> *first = entriesAt(byStreet, address.StreetId, address.House);

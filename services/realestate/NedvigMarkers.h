@@ -8,6 +8,8 @@
 // looked up in the map's street dictionary and buildings compared by street ID and house, in one
 // walk over the map's objects.
 
+#include "OwnMapObjects.h"
+
 #include <QString>
 #include <vector>
 
@@ -15,8 +17,8 @@ class TKartoid;
 
 namespace nedvig {
 
-constexpr int kMarkerCategory = 400003;
-constexpr int kMarkerLayer = 30;
+constexpr int kMarkerCategory = ownobjects::kCategoryEstate;
+constexpr int kMarkerLayer = ownobjects::kMarkerLayer;
 
 // One listed address and the index of its marker on the map (-1 = none).
 struct MarkerEntry {

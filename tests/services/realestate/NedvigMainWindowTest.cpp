@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,7 +30,6 @@ protected:
     void SetUp() override
     {
         messages::setHook([](messages::Kind, const QString &, const QString &) { return true; });
-        TForm1::setTempFolder(m_temp.path());
         form = std::make_unique<TForm1>(demoCityPath());
         form->resize(1023, 734);
         ASSERT_TRUE(form->FormCreate(nullptr));
@@ -42,7 +40,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        TForm1::setTempFolder(QString());
         messages::setHook({});
     }
 
@@ -68,7 +65,6 @@ protected:
         }
     }
 
-    QTemporaryDir m_temp;
     std::unique_ptr<TForm1> form;
 };
 

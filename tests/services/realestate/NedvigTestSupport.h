@@ -2,19 +2,18 @@
 // Test support for the real-estate frame: a fake main window that holds the map, the data and the
 // pictures and records what the frame asks of it.
 
-#include "GuideServicesNull.h"
+#include "QuietGuideServices.h"
 #include "PictureContainer.h"
 #include "TableView.h"
 
 #include <QStringList>
 #include <vector>
 
-class NedvigTestGuide : public GuideServicesNull
+class NedvigTestGuide : public QuietGuideServices
 {
 public:
     NedvigTestGuide(TKartoid *map, TDM *dm)
-        : m_map(map)
-        , m_dm(dm)
+        : QuietGuideServices(map, dm)
     {
         for (const char *name : { "photo", "home", "phone", "web", "mail" }) {
             QImage image(14, 14, QImage::Format_RGB32);
@@ -23,8 +22,6 @@ public:
         }
     }
 
-    TKartoid *map() override { return m_map; }
-    TDM *dataModule() override { return m_dm; }
     const PictureContainer *pictures() const override { return &Pictures; }
     void ShowAddressOnMap(const QString &town, const QString &street, const QString &house) override
     {
@@ -42,8 +39,4 @@ public:
     QStringList Calls;
     std::vector<int> FlownTo;
     std::vector<int> Articles;
-
-private:
-    TKartoid *m_map;
-    TDM *m_dm;
 };

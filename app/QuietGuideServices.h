@@ -1,16 +1,21 @@
 #pragma once
-// GuideServicesNull: a main window that does nothing — every service answers with its empty or
-// default value. Frames run against it outside the program (benchmarks, tests), which override
-// the services they need or record.
+// A main window that hands out the map and the data module and does nothing else, for running a
+// frame on its own (benchmarks, tests); subclasses override what they watch.
 
 #include "GuideServices.h"
+#include "PictureContainer.h"
 
-class GuideServicesNull : public GuideServices
+class QuietGuideServices : public GuideServices
 {
 public:
-    TKartoid *map() override { return nullptr; }
-    TDM *dataModule() override { return nullptr; }
-    const PictureContainer *pictures() const override { return nullptr; }
+    QuietGuideServices(TKartoid *map, TDM *dm)
+        : m_map(map)
+        , m_dm(dm)
+    {
+    }
+    TKartoid *map() override { return m_map; }
+    TDM *dataModule() override { return m_dm; }
+    const PictureContainer *pictures() const override { return &m_pictures; }
     void ShowAddressOnMap(const QString &, const QString &, const QString &) override { }
     void clearAddress() override { }
     void FlyToObjects(const std::vector<int> &, double) override { }
@@ -32,4 +37,9 @@ public:
     void selectEndStop(int) override { }
     void showErrorReport(const QString &) override { }
     void editFirmComment(int) override { }
+
+private:
+    TKartoid *m_map;
+    TDM *m_dm;
+    PictureContainer m_pictures;
 };
