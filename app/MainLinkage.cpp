@@ -10,6 +10,7 @@
 #include "MainUnit.h"
 #include "MainUnitRules.h"
 #include "MessageHook.h"
+#include "NedvigAddressSearch.h"
 #include "TransportSection.h"
 #include "PictureDecoder.h"
 #include "Notebook.h"
@@ -120,6 +121,8 @@ void TForm1::KartaAfterLocate(bool found)
     case kCategoryEstate:
         if (CurrentSection != 4)
             NedvigClick();
+        if (auto *estate = dynamic_cast<NedvigAddressSearch *>(m_nedvigWidget))
+            estate->SearchByAddress(address.Street, address.House);
         break;
     case kCategoryMarker: {
         const bool first = !address.Street.isEmpty() && !address.House.isEmpty();

@@ -363,12 +363,20 @@ TEST_F(DemoCityTest, OffersCoverEveryValueListAndStandInRealHouses)
         const QHash<int, QString> values = names(*s_dm, l.table, "Name");
         EXPECT_EQ(QSet<int>(values.keyBegin(), values.keyEnd()), l.used) << l.table;
     }
-    int flatPhotos = 0;
-    forEachRow(*s_dm, "Nedvigimost_KvartPhoto.ADT", [&](TTableView &v) {
-        EXPECT_TRUE(v.FieldByName(QStringLiteral("Photo")).AsBytes().startsWith("\xFF\xD8\xFF"));
-        ++flatPhotos;
-    });
-    EXPECT_GE(flatPhotos, 1);
+    // Photos of houses and flats come in every format the guide reads, and each one decodes.
+    QSet<QByteArray> formats;
+    for (const char *table : {"Nedvigimost_KvartPhoto.ADT", "Nedvigimost_photo.ADT"}) {
+        forEachRow(*s_dm, table, [&](TTableView &v) {
+            const QByteArray photo = v.FieldByName(QStringLiteral("Photo")).AsBytes();
+            QBuffer buffer;
+            buffer.setData(photo);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            formats.insert(reader.format());
+            EXPECT_FALSE(reader.read().isNull()) << table;
+        });
+    }
+    EXPECT_EQ(formats, (QSet<QByteArray>{"jpeg", "bmp", "gif"}));
 }
 
 TEST_F(DemoCityTest, IconLibrariesBesideTheDatabase)

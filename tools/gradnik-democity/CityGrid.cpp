@@ -69,7 +69,7 @@ SizeParams paramsFor(CitySize size)
         p.avenues = 3;
         p.firms = 50000;
         p.routes = 150;
-        p.offers = 6000;
+        p.offers = 20000;
         p.agencies = 60;
         p.advertisers = 800;
         p.logoFirms = 150;

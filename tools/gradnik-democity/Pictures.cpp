@@ -257,7 +257,33 @@ QByteArray makeBanner(BannerPlace place, const BannerText &text, PictureFormat f
     return {};
 }
 
-QByteArray housePhoto(Random &rnd, int floors, int material)
+namespace {
+
+// A photograph in the format asked for: bitmaps with 256 colours, so that they stay small; the
+// second frame of an animated one is the same view a little brighter, as in changing light.
+QByteArray encodePhoto(const QImage &image, PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Gif:
+        return encodeGif({image});
+    case PictureFormat::AnimatedGif: {
+        QImage brighter = image;
+        QPainter p(&brighter);
+        p.fillRect(brighter.rect(), QColor(255, 250, 220, 60));
+        p.end();
+        return encodeGif({image, brighter}, 80);
+    }
+    case PictureFormat::Bmp:
+        return encodeImage(image.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither), "BMP");
+    case PictureFormat::Jpeg:
+        break;
+    }
+    return encodeImage(image, "JPEG", 82);
+}
+
+} // namespace
+
+QByteArray housePhoto(Random &rnd, int floors, int material, PictureFormat format)
 {
     QImage image(320, 240, QImage::Format_RGB32);
     QPainter p(&image);
@@ -299,10 +325,11 @@ QByteArray housePhoto(Random &rnd, int floors, int material)
     p.fillRect(QRectF((left + right) / 2 - 9, 192 - storey * 0.8, 18, storey * 0.8), QColor(90, 70, 55)); // door
     for (int k = 0; k < 3; ++k)
         drawTree(p, rnd, rnd.range(0, 320), 198, rnd.range(40, 70));
-    return encodeImage(image, "JPEG", 82);
+    p.end();
+    return encodePhoto(image, format);
 }
 
-QByteArray flatPhoto(Random &rnd)
+QByteArray flatPhoto(Random &rnd, PictureFormat format)
 {
     QImage image(320, 240, QImage::Format_RGB32);
     QPainter p(&image);
@@ -342,7 +369,8 @@ QByteArray flatPhoto(Random &rnd)
     p.drawRect(QRectF(190, 175, 80, 10));
     p.drawRect(QRectF(195, 185, 6, 25));
     p.drawRect(QRectF(259, 185, 6, 25));
-    return encodeImage(image, "JPEG", 82);
+    p.end();
+    return encodePhoto(image, format);
 }
 
 QByteArray mapPicture(int index, int &format)

@@ -37,10 +37,10 @@ struct BannerText {
 // A banner for a place in the given format (the pixel size is the place's).
 QByteArray makeBanner(BannerPlace place, const BannerText &text, PictureFormat format, Random &rnd);
 
-// A photograph of a house front (JPEG): `material` 0 panel, 1 brick, 2 timber, 3 monolith.
-QByteArray housePhoto(Random &rnd, int floors, int material);
-// A photograph of a room (JPEG).
-QByteArray flatPhoto(Random &rnd);
+// A photograph of a house front: `material` 0 panel, 1 brick, 2 timber, 3 monolith.
+QByteArray housePhoto(Random &rnd, int floors, int material, PictureFormat format = PictureFormat::Jpeg);
+// A photograph of a room.
+QByteArray flatPhoto(Random &rnd, PictureFormat format = PictureFormat::Jpeg);
 
 // Pictures placed on the map: 0 the town's arms (BMP, white is see-through), 1 a photograph of
 // the theatre (JPEG). `format` is the map's picture format byte (0 BMP, 1 JPEG).

@@ -26,6 +26,22 @@ enum Material { Brick = 1, Panel, Monolith, Blocks, Timber };
 enum HouseType { Khrushchyovka = 1, Brezhnevka, Improved, Stalinka, NewBuild, Detached, SmallFamily };
 enum OfferType { SaleFlat = 1, RentFlat, SaleHouse, SaleRoom, Commercial, NewFlat };
 
+// Photos come in every picture format the guide reads: most as JPEG, some as bitmaps, GIFs and
+// animated GIFs.
+PictureFormat photoFormat(int photoId)
+{
+    switch (photoId % 8) {
+    case 2:
+        return PictureFormat::Bmp;
+    case 4:
+        return PictureFormat::Gif;
+    case 6:
+        return PictureFormat::AnimatedGif;
+    default:
+        return PictureFormat::Jpeg;
+    }
+}
+
 } // namespace
 
 void buildRealEstate(const City &city, Directory &dir)
@@ -170,7 +186,7 @@ void buildRealEstate(const City &city, Directory &dir)
             p.name = s == 0 ? QStringLiteral("Фасад") : QStringLiteral("Вид со двора");
             p.street = o.street;
             p.house = o.house;
-            p.photo = housePhoto(rnd, o.floors, o.material == Panel || o.material == Blocks ? 0 : o.material == Timber ? 2 : o.material == Monolith ? 3 : 1);
+            p.photo = housePhoto(rnd, o.floors, o.material == Panel || o.material == Blocks ? 0 : o.material == Timber ? 2 : o.material == Monolith ? 3 : 1, photoFormat(p.id));
             p.info = QStringLiteral("%1 дом, %2 эт. %3.")
                          .arg(re.materials[o.material - 1], QString::number(o.floors), re.houseTypes[o.houseType - 1]);
             re.housePhotos.push_back(p);
@@ -183,7 +199,7 @@ void buildRealEstate(const City &city, Directory &dir)
             FlatPhoto p;
             p.id = flatPhotoId++;
             p.offer = re.offers[k].id;
-            p.photo = flatPhoto(rnd);
+            p.photo = flatPhoto(rnd, photoFormat(p.id));
             re.flatPhotos.push_back(p);
         }
     }
