@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {"sample", cli::runSample, &cli::kSampleUsage},
     {"render", cli::runRender, &cli::kRenderUsage},
     {"check", cli::runCheck, &cli::kCheckUsage},
+    {"print", cli::runPrint, &cli::kPrintUsage},
 };
 
 QString usageText()
@@ -41,10 +42,10 @@ QString usageText()
 int main(int argc, char **argv)
 {
     // Reading and drawing maps needs fonts and pictures (a GUI application) but no widget; only
-    // the check runs the map control, which is one.
+    // the check and printing run the map control, which is one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool widgets = argc > 1 && std::strcmp(argv[1], "check") == 0;
+    const bool widgets = argc > 1 && (std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "print") == 0);
     const std::unique_ptr<QGuiApplication> app =
         widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
 
