@@ -64,4 +64,11 @@ public:
     virtual void showErrorReport(const QString &firmId) = 0;
     // Opens the comment dialog for the firm.
     virtual void editFirmComment(int firmId) = 0;
+    // The map's total rotation in degrees and the point it turns about (world units).
+    virtual void mapRotation(double &total, float &centreX, float &centreY) const
+    {
+        total = 0;
+        centreX = 0;
+        centreY = 0;
+    }
 };

@@ -10,8 +10,10 @@
 
 #include <functional>
 
+class BannerPlaces;
 class GuideServices;
 class QWidget;
+class TForm1;
 
 struct ServiceRegistry
 {
@@ -21,6 +23,14 @@ struct ServiceRegistry
 
     FrameFactory transportFrame; // "Транспорт"
     FrameFactory nedvigFrame; // "Недвижимость"
+
+    // The advertising banners, attached to the main window once its databases are open; the
+    // object is a child of the window.
+    std::function<BannerPlaces *(TForm1 &form)> bannerPlaces;
+    // "Настройки": the settings window, shown modally.
+    std::function<void(TForm1 &form)> showSettings;
+    // F1 and the settings window's "Советы": the tips window, created once for the main window.
+    std::function<void(TForm1 &form)> showTips;
 };
 
 // The one registry of the program.

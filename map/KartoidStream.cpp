@@ -30,6 +30,7 @@ void TKartoid::LoadFromStream(const QByteArray &stream, bool check, int limit)
             fireProgress();
     };
     hooks.afterRead = [&](const MapStreamResult &result) {
+        m_lastLoad = LoadReport{result.headerRead, result.objectsDamaged, result.truncated};
         if (!result.bodyRead)
             m_loadProgress = 100;
         fireProgress();
@@ -58,10 +59,12 @@ void TKartoid::LoadFromStream(const QByteArray &stream, bool check, int limit)
 bool TKartoid::LoadFromBlob(const QByteArray &blob)
 {
     const xem::InflateResult inflated = xem::rawInflate(blob);
-    if (!inflated.inflated)
+    if (!inflated.inflated) {
+        m_lastLoad = LoadReport();
         return false;
+    }
     LoadFromStream(inflated.data, false, 0);
-    return true;
+    return m_lastLoad.headerRead;
 }
 
 QByteArray TKartoid::SaveToStream() const

@@ -69,6 +69,5 @@ bool loadMapBlob(MapModel &model, const QByteArray &blob, const TXemTextFaces &f
     const xem::InflateResult inflated = xem::rawInflate(blob);
     if (!inflated.inflated)
         return false;
-    model.load(inflated.data, 0, faces);
-    return true;
+    return model.load(inflated.data, 0, faces).headerRead;
 }

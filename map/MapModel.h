@@ -100,5 +100,5 @@ public:
 };
 
 // Reads a stored map blob (raw-deflated map stream) into a model. False when the blob could not be
-// inflated at all (the model is then left as it was).
+// inflated (the model is then left as it was) or the stream in it has no readable header.
 bool loadMapBlob(MapModel &model, const QByteArray &blob, const TXemTextFaces &faces = {});
