@@ -64,4 +64,6 @@ public:
     virtual void showErrorReport(const QString &firmId) = 0;
     // Opens the comment dialog for the firm.
     virtual void editFirmComment(int firmId) = 0;
+    // After an update was merged: the map's logos and notes placed again and the lists refilled.
+    virtual void refreshAfterUpdate() { }
 };

@@ -20,6 +20,8 @@
 
 #include "GuideServices.h"
 #include "PictureContainer.h"
+#include "ReportService.h"
+#include "UpdateService.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -208,6 +210,7 @@ public:
     void selectEndStop(int stopId) override;
     void showErrorReport(const QString &firmId) override;
     void editFirmComment(int firmId) override;
+    void refreshAfterUpdate() override;
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
     // The folder the help copies go to (default: QDir::tempPath()).
@@ -302,6 +305,8 @@ private:
     double m_minScale = 0, m_maxScale = 0, m_findScale = 2;
     int32_t m_colorSelect = 0, m_colorSearch = 0;
     bool m_checkingUpdates = false;
+    UpdateService *m_updateService = nullptr; // online update window, when the service exists
+    ReportService *m_reportService = nullptr; // error-report form, when the service exists
 
     QPoint m_rightPress; // pixels of the last right press on the map
     int m_tickerPressX = 0;

@@ -12,6 +12,8 @@
 
 class GuideServices;
 class QWidget;
+class ReportService;
+class UpdateService;
 
 struct ServiceRegistry
 {
@@ -21,6 +23,10 @@ struct ServiceRegistry
 
     FrameFactory transportFrame; // "Транспорт"
     FrameFactory nedvigFrame; // "Недвижимость"
+
+    // Windows created once with the main window (their parent) and living until exit.
+    std::function<UpdateService *(GuideServices &services, QWidget *parent)> updateService; // online update
+    std::function<ReportService *(GuideServices &services, QWidget *parent)> reportService; // error reports
 };
 
 // The one registry of the program.
