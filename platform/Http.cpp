@@ -72,6 +72,7 @@ struct DownloadContext {
     qint64 received = 0; // bytes this transfer
     bool started = false;
     bool writeFailed = false;
+    long refusedStatus = 0; // an error status whose body reached the write callback
     QElapsedTimer clock;
     qint64 lastReportMs = -1;
 };
@@ -84,6 +85,11 @@ size_t writeDownload(char *data, size_t size, size_t count, void *user)
         ctx->started = true;
         long status = 0;
         curl_easy_getinfo(ctx->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 300) {
+            // An error page is never written into the file (a resumed request can let one through).
+            ctx->refusedStatus = status;
+            return 0;
+        }
         if (ctx->offset > 0 && status != 206) {
             // The server sends the whole file instead of the rest: start the file again.
             if (!ctx->file->resize(0) || !ctx->file->seek(0)) {
@@ -194,9 +200,16 @@ HttpResult download(const HttpDownloadRequest &request)
         if (ctx.offset > 0)
             curl_easy_setopt(curl.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(ctx.offset));
 
-        const CURLcode code = curl_easy_perform(curl.get());
+        CURLcode code = curl_easy_perform(curl.get());
         long status = 0;
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (ctx.refusedStatus) {
+            code = CURLE_HTTP_RETURNED_ERROR;
+            status = ctx.refusedStatus;
+        } else if (code == CURLE_OK && status >= 400) {
+            // libcurl takes 416 to a resumed request for "already complete"; nothing proves that.
+            code = CURLE_HTTP_RETURNED_ERROR;
+        }
         file.close();
         if (request.OnProgress && ctx.received > 0) {
             const double seconds = std::max<qint64>(ctx.clock.elapsed(), 1) / 1000.0;
@@ -226,10 +239,14 @@ HttpResult download(const HttpDownloadRequest &request)
                 return ok;
             }
             message = QStringLiteral("получено %1 байт из %2").arg(ctx.offset).arg(ctx.total);
-        } else if (code == CURLE_RANGE_ERROR) {
+        } else if (code == CURLE_RANGE_ERROR && status >= 200 && status < 300) {
             // The server sends whole files only: fetch it whole.
             QFile::resize(request.TargetFile, 0);
             message = QStringLiteral("сервер не поддерживает докачку");
+        } else if (code == CURLE_RANGE_ERROR && status >= 400 && status < 500) {
+            return failure(code, int(status), QStringLiteral("Сервер ответил ошибкой %1").arg(status));
+        } else if (code == CURLE_RANGE_ERROR) {
+            message = QStringLiteral("сервер ответил ошибкой %1").arg(status);
         } else if (code == CURLE_HTTP_RETURNED_ERROR && status == 416) {
             // The partial file is not a beginning of this file: fetch it whole.
             QFile::resize(request.TargetFile, 0);

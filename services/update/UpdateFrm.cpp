@@ -272,9 +272,8 @@ void TUpdateFrm::FetchUpdateList()
     thread->start();
 }
 
-bool TUpdateFrm::downloadAndWait(const QString &name, bool isList, bool showFileProgress)
+HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgress)
 {
-    Q_UNUSED(isList);
     auto *thread = new TDownloadThread(this);
     thread->UseProxy = UseProxy;
     thread->ProxyServer = ProxyServer;
@@ -299,8 +298,6 @@ bool TUpdateFrm::downloadAndWait(const QString &name, bool isList, bool showFile
     thread->OnRetry = [this](int, const QString &message) {
         addLog(QStringLiteral("Связь прервана (%1), продолжаем загрузку...").arg(message));
     };
-    QString failure;
-    thread->OnFail = [&failure](int, const QString &message) { failure = message; };
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     m_thread = thread;
@@ -308,25 +305,34 @@ bool TUpdateFrm::downloadAndWait(const QString &name, bool isList, bool showFile
     if (!thread->Finished)
         loop.exec();
     QCoreApplication::processEvents(); // the queued callbacks of the run
-    const bool ok = thread->Result.Ok;
-    if (!ok && failure.isEmpty())
-        failure = thread->Result.Message;
+    const HttpResult result = thread->Result;
     delete thread;
-    if (!ok) {
-        m_lastFailure = QStringLiteral("Ошибка загрузки %1: %2").arg(name, failure);
-        addLog(m_lastFailure);
-    }
-    return ok;
+    return result;
 }
 
 bool TUpdateFrm::downloadArchive(const TDownloadFiles &entry)
 {
     // The signature first (small, fetched anew), then the archive itself.
     const QString folder = updateinstall::updateFolder(workingFolder());
-    QFile::remove(QDir(folder).filePath(entry.FileName + QStringLiteral(".sig")));
-    if (!downloadAndWait(entry.FileName + QStringLiteral(".sig"), false, false))
+    const QString sigName = entry.FileName + QStringLiteral(".sig");
+    QFile::remove(QDir(folder).filePath(sigName));
+    HttpResult result = downloadAndWait(sigName, false);
+    if (!result.Ok) {
+        QFile::remove(QDir(folder).filePath(sigName));
+        m_lastFailure = result.HttpStatus == 404
+            ? QStringLiteral("Архив %1 отклонён: на сервере нет подписи издателя").arg(entry.FileName)
+            : QStringLiteral("Ошибка загрузки %1: %2").arg(sigName, result.Message);
+        addLog(m_lastFailure);
         return false;
-    return !m_stop && downloadAndWait(entry.FileName, false, true);
+    }
+    if (m_stop)
+        return false;
+    result = downloadAndWait(entry.FileName, true);
+    if (!result.Ok) {
+        m_lastFailure = QStringLiteral("Ошибка загрузки %1: %2").arg(entry.FileName, result.Message);
+        addLog(m_lastFailure);
+    }
+    return result.Ok;
 }
 
 void TUpdateFrm::installProgramUpdate(const TDownloadFiles &entry)

@@ -5,6 +5,7 @@
 // update to gradnik-updater and ends the program. The log of installed archives is the user
 // database's LogUpdate.
 
+#include "Http.h"
 #include "UpdateList.h"
 #include "UpdateService.h"
 #include "UpdateSettings.h"
@@ -87,7 +88,7 @@ private:
     void saveSource();
     // Runs one download on a thread and waits for it while processing messages. True on success;
     // a failure has been written to the log.
-    bool downloadAndWait(const QString &name, bool isList, bool showFileProgress);
+    HttpResult downloadAndWait(const QString &name, bool showFileProgress);
     bool downloadArchive(const TDownloadFiles &entry);
     void installProgramUpdate(const TDownloadFiles &entry);
     void finishRun();

@@ -41,28 +41,6 @@ HttpDownloadRequest downloadRequest(const QString &url, const QString &target)
     return request;
 }
 
-HttpResult downloadArchive(const TUpdateSettings &settings, const QString &workingFolder, const QString &name,
-    HttpDownloadRequest request)
-{
-    const QString folder = updateFolder(workingFolder);
-    HttpDownloadRequest sig = request;
-    sig.Url = settings.archiveUrl(signatureName(name));
-    sig.TargetFile = QDir(folder).filePath(signatureName(name));
-    sig.OnStart = nullptr;
-    sig.OnProgress = nullptr;
-    QFile::remove(sig.TargetFile);
-    HttpResult result = http::download(sig);
-    if (!result.Ok) {
-        QFile::remove(sig.TargetFile);
-        if (result.HttpStatus == 404)
-            result.Message = QStringLiteral("У архива %1 нет подписи издателя на сервере").arg(name);
-        return result;
-    }
-    request.Url = settings.archiveUrl(name);
-    request.TargetFile = QDir(folder).filePath(name);
-    return http::download(request);
-}
-
 bool verifyArchive(const TUpdateSettings &settings, const QString &workingFolder, const QString &name, QString *error)
 {
     const QString folder = updateFolder(workingFolder);

@@ -27,10 +27,6 @@ QString programFolder(const QString &workingFolder);
 // the stop flag.
 HttpDownloadRequest downloadRequest(const QString &url, const QString &target);
 
-// Downloads the archive (resumed from a partial file) and its signature (always fetched anew).
-HttpResult downloadArchive(const TUpdateSettings &settings, const QString &workingFolder, const QString &name,
-    HttpDownloadRequest request);
-
 // Checks the signature; on failure deletes the archive and its signature.
 bool verifyArchive(const TUpdateSettings &settings, const QString &workingFolder, const QString &name, QString *error);
 

@@ -159,3 +159,20 @@ TEST(HttpAddress, OnlyHttpAndHttpsAreTaken)
     EXPECT_FALSE(http::isSupportedUrl(QStringLiteral("ftp://127.0.0.1/a")));
     EXPECT_FALSE(http::isSupportedUrl(QStringLiteral("update/index.php")));
 }
+
+TEST_F(HttpDownload, ErrorStatusesWhileResumingKeepThePartialFile)
+{
+    QFile partial(target);
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(content.left(3000));
+    partial.close();
+    for (int i = 0; i < 10; ++i)
+        server->addFault({.status = 503});
+    QStringList retries;
+    HttpDownloadRequest r = request();
+    r.OnRetry = [&](int, const QString &message) { retries << message; };
+    const HttpResult result = http::download(r);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(retries.size(), 9) << retries.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readFile(target), content.left(3000));
+}

@@ -84,8 +84,15 @@ private:
             }
         }
         if (fault.status) {
+            // Chunked, so that the server answers a range request with the error as it is.
             res.status = fault.status;
-            res.set_content("error", "text/plain");
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write("error", 5);
+                else
+                    sink.done();
+                return true;
+            });
             return;
         }
         const QString path = QDir(m_folder).filePath(QString::fromStdString(req.matches[1]));
@@ -95,39 +102,36 @@ private:
             return;
         }
         const auto data = std::make_shared<QByteArray>(file.readAll());
-        qint64 offset = 0;
-        if (req.has_header("Range") && !fault.ignoreRange) {
-            const std::string range = req.get_header_value("Range"); // "bytes=N-"
-            offset = QByteArray::fromStdString(range.substr(6)).split('-').value(0).toLongLong();
-            if (offset >= data->size()) {
-                res.status = 416;
-                return;
-            }
-            res.status = 206;
-            res.set_header("Content-Range",
-                QStringLiteral("bytes %1-%2/%3").arg(offset).arg(data->size() - 1).arg(data->size()).toStdString());
-        } else {
+        // The server answers a range request with 206 and the part by itself.
+        if (fault.ignoreRange) {
             res.status = 200;
+            res.set_chunked_content_provider("application/octet-stream", [data](size_t offset, httplib::DataSink &sink) {
+                if (offset < size_t(data->size()))
+                    sink.write(data->constData() + offset, size_t(data->size()) - offset);
+                else
+                    sink.done();
+                return true;
+            });
+            return;
         }
-        const qint64 length = data->size() - offset + fault.extraLength;
+        const qint64 length = data->size() + fault.extraLength;
         res.set_content_provider(size_t(length), "application/octet-stream",
-            [this, data, offset, fault, sentHere = qint64(0)](size_t, size_t, httplib::DataSink &sink) mutable {
-                // The provider is asked again until it has written `length` bytes or returns false.
-                const qint64 chunk = 64 * 1024;
-                const qint64 position = offset + sentHere;
+            [this, data, fault, sentHere = qint64(0)](size_t offset, size_t, httplib::DataSink &sink) mutable {
+                // Asked again from the next offset until the declared length is written or it
+                // returns false (the connection is then dropped).
                 if (fault.stall && sentHere > 0) {
-                    for (int i = 0; i < 300 && !m_stopStall; ++i)
+                    for (int i = 0; i < 1000 && !m_stopStall; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     return false;
                 }
-                qint64 n = std::min(chunk, data->size() - position);
+                qint64 n = std::min<qint64>(64 * 1024, data->size() - qint64(offset));
                 if (fault.cutAfter >= 0)
                     n = std::min(n, fault.cutAfter - sentHere);
                 if (fault.stall)
                     n = std::min<qint64>(n, 100);
                 if (n <= 0)
                     return false; // cut, or the declared length was a lie
-                sink.write(data->constData() + position, size_t(n));
+                sink.write(data->constData() + offset, size_t(n));
                 sentHere += n;
                 m_sent += n;
                 return true;

@@ -103,8 +103,8 @@ TEST(Merge, ConfigurationRecordKeepsWhatTheUpdateLeavesNull)
         SCOPED_TRACE(c.date);
         QTemporaryDir dir;
         const QString live = dir.filePath(QStringLiteral("data.dat")), update = dir.filePath(QStringLiteral("U.DAT"));
-        ASSERT_TRUE(makeLive(live, 3));
-        ASSERT_TRUE(makeUpdate(update, 1, 1, 0, QString::fromLatin1(c.date)));
+        ASSERT_TRUE(makeLive(live, 10));
+        ASSERT_TRUE(makeUpdate(update, 5, 1, 0, QString::fromLatin1(c.date)));
         ASSERT_TRUE(merge(live, update).Ok);
         const QVariantList row = configRow(live);
         ASSERT_EQ(row.size(), 4);

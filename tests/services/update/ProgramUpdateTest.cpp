@@ -65,8 +65,10 @@ TEST(ProgramUpdate, AFailingStepPutsEveryFileBack)
     const QString app = dir.filePath(QStringLiteral("app")), from = dir.filePath(QStringLiteral("new"));
     put(app + QStringLiteral("/a.bin"), "old a");
     put(app + QStringLiteral("/b.bin"), "old b");
-    // "c.bin" is a folder with a file in the program folder: a file cannot be renamed over it.
-    put(app + QStringLiteral("/c.bin/keep"), "kept");
+    put(app + QStringLiteral("/c.bin"), "old c");
+    // Where the backup of c.bin would go stands a folder with a file: the backup of the third
+    // file fails after the first two were swapped in.
+    put(app + QStringLiteral("/c.bin.bak/keep"), "kept");
     put(from + QStringLiteral("/a.bin"), "new a");
     put(from + QStringLiteral("/b.bin"), "new b");
     put(from + QStringLiteral("/c.bin"), "new c");
@@ -76,6 +78,7 @@ TEST(ProgramUpdate, AFailingStepPutsEveryFileBack)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(get(app + QStringLiteral("/a.bin")), "old a");
     EXPECT_EQ(get(app + QStringLiteral("/b.bin")), "old b");
+    EXPECT_EQ(get(app + QStringLiteral("/c.bin")), "old c");
     EXPECT_EQ(allFiles(app), before); // no .new or .bak left
 }
 

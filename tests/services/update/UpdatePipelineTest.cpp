@@ -182,7 +182,7 @@ TEST_F(UpdatePipeline, TamperedOrUnsignedArchiveIsRefusedAndNothingChanges)
                 file.write(QByteArray(1, char(byte ^ 0x5A)));
             },
             "подпись издателя неверна"},
-        {"unsigned", [&] { QFile::remove(served + QStringLiteral(".sig")); }, "нет подписи издателя"},
+        {"unsigned", [&] { QFile::remove(served + QStringLiteral(".sig")); }, "на сервере нет подписи издателя"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST_F(UpdatePipeline, CutDownloadResumesOnTheNextRun)
     QStringList log;
     EXPECT_TRUE(runWindow(&log).startsWith(QStringLiteral("Обновление не выполнено.")));
     const QString partial = client + QStringLiteral("/UPDATE/") + archive;
-    EXPECT_EQ(QFileInfo(partial).size(), 3000);
+    EXPECT_EQ(QFileInfo(partial).size(), 3000) << log.join(QLatin1Char('\n')).toStdString();
     const qint64 sentBefore = server->bytesSent();
     EXPECT_EQ(runWindow(&log), QStringLiteral("Новые измeнения были установлены!"));
     // The second run sent the list, the signature and only the rest of the archive.
