@@ -504,6 +504,8 @@ bool TForm1::CheckForUpdates()
 
 void TForm1::refreshAfterUpdate()
 {
+    if (m_dm)
+        m_dm->ApplyMapKategScale(Karta->Scale());
     PlaceLogosOnMap();
     PlaceNotesOnMap();
     ShowStartFirms();

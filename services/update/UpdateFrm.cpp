@@ -251,16 +251,7 @@ void TUpdateFrm::FetchUpdateList()
     }
     const QString list = QDir(updateinstall::updateFolder(workingFolder())).filePath(QStringLiteral("list.upd"));
     QFile::remove(list);
-    auto *thread = new TDownloadThread(this);
-    thread->Url = m_settings.listUrl();
-    thread->TargetFile = list;
-    thread->UseProxy = UseProxy;
-    thread->ProxyServer = ProxyServer;
-    thread->ProxyPort = ProxyPort;
-    thread->ProxyCredentials = proxyCredentials();
-    thread->StallSeconds = StallSeconds;
-    thread->MaxAttempts = MaxAttempts;
-    thread->RetryDelayMs = RetryDelayMs;
+    TDownloadThread *thread = newDownload(m_settings.listUrl(), list);
     thread->OnDone = [this] { ListReady = true; };
     thread->OnFail = [this](int, const QString &message) {
         m_lastFailure = QStringLiteral("Не удаётся получить список обновлений: ") + message;
@@ -272,9 +263,11 @@ void TUpdateFrm::FetchUpdateList()
     thread->start();
 }
 
-HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgress)
+TDownloadThread *TUpdateFrm::newDownload(const QString &url, const QString &target)
 {
     auto *thread = new TDownloadThread(this);
+    thread->Url = url;
+    thread->TargetFile = target;
     thread->UseProxy = UseProxy;
     thread->ProxyServer = ProxyServer;
     thread->ProxyPort = ProxyPort;
@@ -282,8 +275,13 @@ HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgres
     thread->StallSeconds = StallSeconds;
     thread->MaxAttempts = MaxAttempts;
     thread->RetryDelayMs = RetryDelayMs;
-    thread->Url = m_settings.archiveUrl(name);
-    thread->TargetFile = QDir(updateinstall::updateFolder(workingFolder())).filePath(name);
+    return thread;
+}
+
+HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgress)
+{
+    TDownloadThread *thread
+        = newDownload(m_settings.archiveUrl(name), QDir(updateinstall::updateFolder(workingFolder())).filePath(name));
     if (showFileProgress) {
         thread->OnStart = [this](qint64 total, qint64 done) {
             FileBar->setMaximum(int(std::max<qint64>(total, 0) / 1024));
@@ -446,6 +444,7 @@ void TUpdateFrm::RunUpdate()
 void TUpdateFrm::finishRun()
 {
     FileBar->setValue(FileBar->maximum());
+    TotalBar->setValue(TotalBar->maximum());
     UpdateButton->setVisible(false);
     StopButton->setVisible(false);
     CloseButton->setVisible(true);

@@ -89,6 +89,8 @@ private:
     // Runs one download on a thread and waits for it while processing messages. True on success;
     // a failure has been written to the log.
     HttpResult downloadAndWait(const QString &name, bool showFileProgress);
+    // A download thread with the window's proxy and limits.
+    TDownloadThread *newDownload(const QString &url, const QString &target);
     bool downloadArchive(const TDownloadFiles &entry);
     void installProgramUpdate(const TDownloadFiles &entry);
     void finishRun();

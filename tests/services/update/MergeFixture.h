@@ -75,17 +75,25 @@ inline bool insert(TDatabase &db, const QString &table, const QStringList &colum
         values);
 }
 
-// The live data: `count` firms with one address each, and the configuration record.
-inline bool makeLive(const QString &path, int count)
+// A new database file holding the four tables, empty.
+inline bool createWithTables(TDatabase &db, const QString &path)
 {
     QFile::remove(path);
-    TDatabase db(QStringLiteral("BASE"));
     if (!open(db, path, true))
         return false;
-    TTransaction t(db);
     for (const TTableDef &def : {firms(), addresses(), config(), routes()})
         if (!db.CreateTable(def))
             return false;
+    return true;
+}
+
+// The live data: `count` firms with one address each, and the configuration record.
+inline bool makeLive(const QString &path, int count)
+{
+    TDatabase db(QStringLiteral("BASE"));
+    if (!createWithTables(db, path))
+        return false;
+    TTransaction t(db);
     const QStringList firmColumns = {"ID", "Name", "Raiting", "Statja"};
     for (int i = 1; i <= count; ++i) {
         if (!insert(db, "Main.ADT", firmColumns, {i, QStringLiteral("Фирма %1").arg(i), i % 5, QByteArray("статья")})
@@ -105,14 +113,10 @@ inline bool makeLive(const QString &path, int count)
 // date and the scale.
 inline bool makeUpdate(const QString &path, int first, int changed, int deleted, const QString &datePublic)
 {
-    QFile::remove(path);
     TDatabase db(QStringLiteral("UPDATE"));
-    if (!open(db, path, true))
+    if (!createWithTables(db, path))
         return false;
     TTransaction t(db);
-    for (const TTableDef &def : {firms(), addresses(), config(), routes()})
-        if (!db.CreateTable(def))
-            return false;
     const QStringList firmColumns = {"ID", "Name", "Raiting", "Statja", "FlagModify"};
     for (int i = first; i < first + changed; ++i)
         if (!insert(db, "Main.ADT", firmColumns, {i, QStringLiteral("Новая фирма %1").arg(i), 9, QByteArray("новая"), "M"})
