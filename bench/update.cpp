@@ -15,7 +15,7 @@
 #include "TableSql.h"
 #include "UpdateMerge.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // the demo city generator draws pictures
     int runs = 5;
     QString reuse;
     for (int i = 1; i < argc; ++i) {

@@ -26,6 +26,14 @@ QString databaseError(TDatabase &db, const QString &table)
     return QStringLiteral("Ошибка базы данных в таблице %1: %2").arg(table, db.LastError());
 }
 
+// Runs one changing statement through the connection's statement pool (a merge runs the same
+// few statements thousands of times).
+bool run(TDatabase &db, const QString &sql, const std::vector<QVariant> &binds)
+{
+    TDatabase::Query q(db, sql);
+    return q.ok() && q.bind(binds) && q.step() == SQLITE_DONE;
+}
+
 // Fields of the update table that the live table has too (case ignored).
 std::vector<Column> commonColumns(const TTableDef &update, const TTableDef &live)
 {
@@ -50,7 +58,7 @@ bool insertRow(TDatabase &live, const QString &table, const std::vector<Column> 
     QStringList marks;
     for (size_t i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    return live.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    return run(live, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoteIdentifier(table), columnList(columns, false), marks.join(QStringLiteral(", "))),
         values);
 }
@@ -67,7 +75,7 @@ bool updateRow(TDatabase &live, const QString &table, const std::vector<Column> 
     if (sets.isEmpty())
         return true;
     binds.push_back(rowid);
-    return live.execute(
+    return run(live, 
         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdentifier(table), sets.join(QStringLiteral(", "))),
         binds);
 }
@@ -193,7 +201,7 @@ bool MergeTable(TDatabase &update, TDatabase &live, const QString &updateTable, 
             const qint64 rowid = findById(live, liveTable, columns[size_t(idColumn)].live, values[size_t(idColumn)]);
             ok = rowid != -2;
             if (rowid >= 0) {
-                ok = live.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(liveTable)),
+                ok = run(live, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(liveTable)),
                     {rowid});
                 ++result.Deleted;
             }
