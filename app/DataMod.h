@@ -179,6 +179,10 @@ public:
     int TickerX = 0;
     int TickerWidth = 0;
     bool UpdateMode = false;
+    // The guide needs the publisher's data: when set, a missing base/data.dat stops the opening
+    // with a message naming the folder looked in, before any file (gradnik.ini, user.dat) is made.
+    // Unset, a missing installation is created (the tools and tests build databases that way).
+    bool PublisherDatabaseRequired = false;
 
     // ---- Collaborators set by the main window ---------------------------------------------------
     // The main map: category filter and pick bits, note objects of deleted notes.
@@ -194,7 +198,8 @@ public:
     // ---- Operations ---------------------------------------------------------------------------
     // Opens both databases and every view (the opening sequence). False when the program must
     // stop: a database file that exists but cannot be opened (left untouched), a missing
-    // password for existing files, or a table that cannot be created or restructured; the user
+    // password for existing files, a missing publisher's database (PublisherDatabaseRequired), or
+    // a table that cannot be created or restructured; the user
     // has then been told why (messages::show) and OpenError() holds the text.
     bool OpenDatabases(bool showWaitWindow = true);
     QString OpenError() const { return m_openError; }
@@ -218,6 +223,9 @@ public:
     static QString StripDashes(const QString &text);
     void ResetFirmFilter();
     void SetChosenOnly(bool on);
+    // The firm list's filter: FirmFilterIDs := ids, and MainTable filtered by them (a structured
+    // filter such as "chosen only" stays in force beside it).
+    void FilterFirms(std::vector<int> ids);
     void SelectAddon(int objectID);
     // Reads the settings, hands them to OnApplyProjectSettings and returns them.
     TProjectViewSettings ApplyProjectSettings();

@@ -5,14 +5,12 @@
 #include "DataMod.h"
 #include "Kartoid.h"
 #include "TableCache.h"
+#include "OwnMapObjects.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
-
-// Map objects of notes carry the note's ID plus this offset.
-constexpr int kNoteObjectIdOffset = 1000000000;
 
 constexpr int kIndexNameWidth = 128;
 constexpr int kIndexWebWidth = 64;
@@ -434,6 +432,12 @@ void TDM::SetChosenOnly(bool on)
         MainTable->clearFilter();
 }
 
+void TDM::FilterFirms(std::vector<int> ids)
+{
+    FirmFilterIDs.assign(std::move(ids));
+    MainTable->setFiltered(true);
+}
+
 void TDM::SelectAddon(int objectID)
 {
     CurrentAddonID = objectID;
@@ -462,7 +466,7 @@ bool TDM::ZametTableBeforeDelete(TTableView &view)
 {
     if (!Karta)
         return true;
-    const int index = Karta->FindById(view.FieldByName("ID").AsInteger() + kNoteObjectIdOffset, false);
+    const int index = Karta->FindById(view.FieldByName("ID").AsInteger() + ownobjects::kNoteIdOffset, false);
     if (index >= 0)
         Karta->DeleteObject(index, false);
     return true;

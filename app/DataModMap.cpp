@@ -3,39 +3,20 @@
 
 #include "DataMod.h"
 #include "Kartoid.h"
+#include "PictureDecoder.h"
 #include "XemIcon.h"
+#include "OwnMapObjects.h"
 
-#include <QBuffer>
-#include <QImage>
 
 namespace {
 
 // Category numbers of the program's own map objects that always react to picking: firm
 // markers, real-estate markers and notes.
-constexpr int kPickedOwnCategories[] = {400000, 400003, 400001};
+constexpr int kPickedOwnCategories[]
+    = {ownobjects::kCategoryMarker, ownobjects::kCategoryEstate, ownobjects::kCategoryNote};
 
 // Upper bound of a category whose MaxScale is below 0.0001 ("no upper limit").
 constexpr double kUnlimitedScale = 1000000;
-
-// Picture bytes as a Windows bitmap (what icon libraries hold). Pictures are told apart by their
-// first bytes: "GIF", FF D8 FF for JPEG, anything else a bitmap. Empty when undecodable.
-QByteArray asBitmap(const QByteArray &picture)
-{
-    const char *format = "BMP";
-    if (picture.startsWith("GIF"))
-        format = "GIF";
-    else if (picture.startsWith("\xFF\xD8\xFF"))
-        format = "JPEG";
-    if (qstrcmp(format, "BMP") == 0)
-        return picture;
-    const QImage image = QImage::fromData(picture, format);
-    if (image.isNull())
-        return {};
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    return image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP") ? bmp : QByteArray();
-}
 
 } // namespace
 
@@ -106,7 +87,8 @@ void TDM::LoadFirmLogos()
     for (ReklamaTable1->First(); !ReklamaTable1->Eof(); ReklamaTable1->Next()) {
         if (banner.IsNull() || !library)
             continue;
-        const QByteArray bitmap = asBitmap(banner.AsBytes());
+        // Icon libraries hold bitmaps; see-through parts of a GIF logo show white in the cards.
+        const QByteArray bitmap = pictures::asWindowsBitmap(banner.AsBytes(), qRgb(255, 255, 255));
         if (!bitmap.isEmpty())
             library->AddIcon(QLatin1Char('#') + id.AsString(), 0, false, bitmap);
     }

@@ -204,6 +204,11 @@ bool TDM::OpenDatabases(bool showWaitWindow)
         wait->showCentred();
     }
     FixPublisherKeyTypes();
+    if (PublisherDatabaseRequired && !UpdateMode && !QFileInfo::exists(m_base->DatabaseFileName()))
+        return failOpen(QStringLiteral("Не найдена база данных справочника «base/data.dat» в папке «%1». Запустите "
+                                       "программу из папки, в которую установлен справочник, или восстановите этот "
+                                       "файл. Программа будет закрыта.")
+                            .arg(QDir::toNativeSeparators(m_workingFolder)));
     QString password;
     if (!obtainPassword(password))
         return false;

@@ -153,7 +153,8 @@ void TDM::declareTables()
     table("USER", "Zamet.ADT",
         {A("ID"), I("Link"), S("NAME", 40), S("NameLIB", 40), S("NamePic", 30), M("TEXT"), F("X"), F("Y")},
         {X("IDIndex", "ID", true), X("NAMEINDEX", "NAME"), X("LINKINDEX", "LINK")});
-    table("USER", "Tabs.ADT", {S("Name", 30), F("X"), F("Y"), F("X1"), F("Y1"), M("Bitmap")},
+    // A bookmark's default name, its date written out, takes up to 37 characters.
+    table("USER", "Tabs.ADT", {S("Name", 40), F("X"), F("Y"), F("X1"), F("Y1"), M("Bitmap")},
         {X("NAMEINDEX", "NAME", true)});
     table("USER", "Remarks.ADT", {I("Link"), M("Text")}, {X("LINKINDEX", "LINK", true)});
     table("USER", "config.adt",

@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "GuideServices.h"
 #include "Kartoid.h"
+#include "SafeLinks.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -360,6 +361,8 @@ void TFrameFirm::AnchorClick(const QString &anchor)
     } else if (prefix == QLatin1String("#E_")) {
         m_services->showErrorReport(argument);
     } else if (!anchor.startsWith(QLatin1Char('#')) && OnOpenUrl) {
-        OnOpenUrl(QUrl::fromUserInput(anchor));
+        // Only web and mail addresses from the data reach the desktop.
+        if (const QUrl url = safelinks::dataLinkTarget(anchor); url.isValid())
+            OnOpenUrl(url);
     }
 }

@@ -16,6 +16,7 @@
 
 #include "FirmHtml.h"
 #include "HtmlGrid.h"
+#include "OwnMapObjects.h"
 
 #include <QColor>
 #include <QMetaType>
@@ -63,8 +64,8 @@ class TFrameFirm : public QWidget
 {
 public:
     // Map category, layer and icon of the firm markers.
-    static constexpr int kMarkerCategory = 400000;
-    static constexpr int kMarkerLayer = 30;
+    static constexpr int kMarkerCategory = ownobjects::kCategoryMarker;
+    static constexpr int kMarkerLayer = ownobjects::kMarkerLayer;
     static constexpr int kStopCategory = 68;
 
     // `services` must outlive the frame; its map gives FirstOwnObject.

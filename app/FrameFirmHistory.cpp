@@ -69,8 +69,7 @@ void TFrameFirm::showEntry(const HtmlGridContent &entry)
         if (const auto record = FirmRow(row))
             ids.push_back(record->FirmID);
     TDM *d = dm();
-    d->FirmFilterIDs.assign(std::move(ids));
-    d->MainTable->setFiltered(true);
+    d->FilterFirms(std::move(ids));
     StatusLine->setText(firmhtml::countText(SpisokFirm->rowCount()));
     d->MainTable->setFiltered(false);
 }

@@ -6,19 +6,13 @@
 #include "FrameFirm.h"
 #include "GuideServices.h"
 #include "Kartoid.h"
+#include "OwnMapObjects.h"
 
 #include <QHash>
 #include <QToolButton>
 #include <cmath>
 
 namespace {
-
-// The application's own map categories (markers, notes, logos, real-estate markers) are not
-// places of firms: markers go onto the publisher's objects only.
-bool isOwnCategory(int category)
-{
-    return category >= 400000 && category <= 400003;
-}
 
 // Markers are fitted into the view a little smaller than the scale that just fits them.
 constexpr double kMarkerFitFactor = 0.9;
@@ -76,8 +70,7 @@ void TFrameFirm::ShowFirmsOnMap(bool on)
         for (int row = 1; row < SpisokFirm->rowCount(); ++row)
             if (const auto record = FirmRow(row))
                 ids.push_back(record->FirmID);
-        d->FirmFilterIDs.assign(std::move(ids));
-        d->MainTable->setFiltered(true);
+        d->FilterFirms(std::move(ids));
         if (!AddressList.empty())
             placeMarkers();
     } else if (MarkersShown) {
@@ -104,7 +97,7 @@ void TFrameFirm::placeMarkers()
         entriesAt[AddressList[n].Street + QChar(0) + AddressList[n].House].push_back(n);
     for (int i = 0; i < count; ++i) {
         const TXemMapObjectMem *object = k->Object(i);
-        if (!object->HasAddress || !object->AddressBlock || isOwnCategory(object->Category))
+        if (!object->HasAddress || !object->AddressBlock || ownobjects::isOwnCategory(object->Category))
             continue;
         const TXemMapAddress address = *object->AddressBlock;
         const QString street = k->StreetName(address.StreetId);

@@ -66,4 +66,11 @@ public:
     virtual void editFirmComment(int firmId) = 0;
     // After an update was merged: the map's logos and notes placed again and the lists refilled.
     virtual void refreshAfterUpdate() { }
+    // The map's total rotation in degrees and the point it turns about (world units).
+    virtual void mapRotation(double &total, float &centreX, float &centreY) const
+    {
+        total = 0;
+        centreX = 0;
+        centreY = 0;
+    }
 };

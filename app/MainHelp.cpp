@@ -1,61 +1,30 @@
-// TForm1: the help document and firm articles. Both are compiled HTML help documents stored in
-// the data store; each opening writes a new copy "temp$N.chm" into the temporary folder and hands
-// it to the system's viewer. The copies are removed when the window is created and destroyed.
+// TForm1: the help document and firm articles. Both are compiled help documents stored in the
+// data store; they are shown in the program's own help window straight from memory, so nothing is
+// written to disk and no outside viewer is needed.
 
 #include "DataMod.h"
+#include "HelpViewer.h"
 #include "MainUnit.h"
-#include "MainUnitRules.h"
+#include "MessageHook.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QUrl>
-
-namespace {
-
-QString &tempFolderOverride()
+HelpViewer *TForm1::HelpWindow()
 {
-    static QString folder;
-    return folder;
+    if (!m_helpViewer)
+        m_helpViewer = new HelpViewer(this);
+    return m_helpViewer;
 }
 
-TForm1::OpenDocumentHook &openDocumentHook()
+bool TForm1::showHelpDocument(const QByteArray &bytes, const QString &caption)
 {
-    static TForm1::OpenDocumentHook hook;
-    return hook;
-}
-
-} // namespace
-
-void TForm1::setTempFolder(const QString &folder)
-{
-    tempFolderOverride() = folder;
-}
-
-QString TForm1::tempFolder()
-{
-    return tempFolderOverride().isEmpty() ? QDir::tempPath() : tempFolderOverride();
-}
-
-void TForm1::setOpenDocumentHook(OpenDocumentHook hook)
-{
-    openDocumentHook() = std::move(hook);
-}
-
-bool TForm1::openBlobCopy(const QByteArray &bytes)
-{
-    const QString path = QDir(tempFolder()).filePath(mainrules::helpCopyName(HelpCounter));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!HelpWindow()->showDocument(bytes, caption)) {
+        messages::show(messages::Kind::Warning, windowTitle(),
+            QStringLiteral("Не удаётся показать документ: он повреждён или записан в неизвестном формате."));
         return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    if (!written)
-        return false;
-    ++HelpCounter;
-    if (openDocumentHook())
-        return openDocumentHook()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    m_helpViewer->show();
+    m_helpViewer->raise();
+    m_helpViewer->activateWindow();
+    return true;
 }
 
 void TForm1::ShowHelp()
@@ -66,7 +35,7 @@ void TForm1::ShowHelp()
     TField &help = m_dm->ProjectTable->FieldByName(QStringLiteral("Spravka"));
     if (m_dm->ProjectTable->IsEmpty() || help.IsNull())
         return;
-    openBlobCopy(help.AsBytes());
+    showHelpDocument(help.AsBytes(), QStringLiteral("Справка"));
 }
 
 void TForm1::ShowFirmArticle(TTableView *view)
@@ -76,14 +45,5 @@ void TForm1::ShowFirmArticle(TTableView *view)
     TField &article = view->FieldByName(QStringLiteral("Statja"));
     if (article.IsNull())
         return;
-    openBlobCopy(article.AsBytes());
-}
-
-void TForm1::DeleteHelpCopies()
-{
-    QDir folder(tempFolder());
-    const QStringList names = folder.entryList({ QStringLiteral("temp$*.chm") }, QDir::Files | QDir::Hidden);
-    for (const QString &name : names)
-        if (mainrules::isHelpCopyName(name))
-            folder.remove(name);
+    showHelpDocument(article.AsBytes(), QString());
 }

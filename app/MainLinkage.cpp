@@ -4,12 +4,19 @@
 
 #include "Cp1251.h"
 #include "DataMod.h"
+#include "FrameFirm.h"
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "MainUnitRules.h"
 #include "MessageHook.h"
+#include "TransportSection.h"
+#include "PictureDecoder.h"
+#include "Notebook.h"
+#include "UnitKoment.h"
+#include "Zamet.h"
 #include "XemIcon.h"
+#include "OwnMapObjects.h"
 
 #include <QAction>
 #include <QCursor>
@@ -18,16 +25,9 @@
 
 namespace {
 
-constexpr int kCategoryStop = 68;
-constexpr int kCategoryMarker = 400000;
-constexpr int kCategoryNote = 400001;
-constexpr int kCategoryLogo = 400002;
-constexpr int kCategoryEstate = 400003;
-constexpr int kLogoIdOffset = 5000000;
-constexpr int kNoteIdOffset = 1000000000;
-constexpr int kOwnLayer = 32;
+using namespace ownobjects;
+
 constexpr int kHouseWidth = 12;
-constexpr int kNoteNameWidth = 30;
 constexpr int32_t kMagenta = 0xFF00FF;
 
 const char *const kLogoLibrary = "REKLAMA";
@@ -53,7 +53,7 @@ void TForm1::connectMapHooks()
         state.pickedHouse = PickedHouse;
         state.selected = Karta->SelectedObject();
         state.colorSelect = m_colorSelect;
-        state.shownRouteId = m_shownRouteId;
+        state.shownRouteId = shownRouteId();
         mainrules::paintObject(group, object, state, pen, brush);
     };
     Karta->OnBlinkObject = [this](const TXemMapObjectMem &, TXemMapPen &pen, TXemMapBrush &brush) {
@@ -71,7 +71,7 @@ void TForm1::KartaFilteredObject(const TXemMapObjectMem &object, bool &visible) 
     state.flightRunning = FlightRunning;
     state.logosShown = LogosShown;
     state.notesShown = NotesShown;
-    state.shownRouteId = m_shownRouteId;
+    state.shownRouteId = shownRouteId();
     visible = mainrules::objectDrawn(object, state);
 }
 
@@ -103,16 +103,18 @@ void TForm1::KartaAfterLocate(bool found)
     // 2.
     m_dm->SelectAddon(objectId);
     Karta->RedrawMap();
-    // 3. A note opens in the note dialog of the notebook (part of the notes section).
+    // 3. A note opens in the note dialog (after the press that picked it has been handled).
+    if (category == kCategoryNote && m_zamet)
+        QMetaObject::invokeMethod(
+            this, [this, objectId] { m_zamet->EditNote(objectId - kNoteIdOffset, false); }, Qt::QueuedConnection);
 
     // 4. What is listed.
     switch (category) {
     case kCategoryLogo:
         if (CurrentSection != 0 && CurrentSection != 1)
             SearshClick();
-        m_dm->FirmFilterIDs.assign({ objectId - kLogoIdOffset });
         m_dm->MainTable->clearFilter();
-        m_dm->MainTable->setFiltered(true);
+        m_dm->FilterFirms({ objectId - kLogoIdOffset });
         firmListFill(true);
         break;
     case kCategoryEstate:
@@ -151,8 +153,11 @@ void TForm1::KartaAfterLocate(bool found)
     // 5.
     ShowObjectPopup();
     // 6. A stop opens the transport section (its stop card belongs to the transport frame).
-    if (category == kCategoryStop)
+    if (category == kCategoryStop) {
+        if (m_transport)
+            m_transport->StopPicked(objectId);
         TransportClick();
+    }
     // 7.
     if (m_dm->ZametTable && m_dm->ZametTable->Active())
         m_dm->ZametTable->Refresh();
@@ -341,7 +346,9 @@ void TForm1::PlaceLogosOnMap()
         TXemMapObjectMem &buffer = Karta->BufferObject();
         buffer.Locked = 0;
         if (typ == 1) {
-            library->AddIcon(rowId, kMagenta, true, picture);
+            // Icon libraries hold bitmaps: a GIF or JPEG logo is decoded and kept as one, its
+            // see-through parts in the library's see-through magenta.
+            library->AddIcon(rowId, kMagenta, true, pictures::asWindowsBitmap(picture, qRgb(255, 0, 255)));
             buffer.Kind = cZametka;
             TXemMapZametka note;
             note.X = x + std::abs(x - x1) / 2;
@@ -372,30 +379,9 @@ void TForm1::PlaceLogosOnMap()
 
 void TForm1::PlaceNotesOnMap()
 {
-    if (!m_dm || !m_dm->MainZametTable->Active() || !m_dm->ZametTable->Active())
+    if (!m_dm)
         return;
-    removeOwnObjects(kCategoryNote);
-    TTableView &groups = *m_dm->MainZametTable;
-    TTableView &notes = *m_dm->ZametTable;
-    for (groups.First(); !groups.Eof(); groups.Next()) {
-        for (notes.First(); !notes.Eof(); notes.Next()) {
-            Karta->NewObject();
-            TXemMapObjectMem &buffer = Karta->BufferObject();
-            buffer.Kind = cZametka;
-            buffer.Locked = 0;
-            TXemMapZametka note;
-            note.X = float(notes.FieldByName(QStringLiteral("X")).AsFloat());
-            note.Y = float(notes.FieldByName(QStringLiteral("Y")).AsFloat());
-            note.NameLib = notes.FieldByName(QStringLiteral("NameLIB")).AsString().left(kNoteNameWidth);
-            note.NamePic = notes.FieldByName(QStringLiteral("NamePic")).AsString().left(kNoteNameWidth);
-            Karta->SetBufferNote(note);
-            TXemMapObjectMem &posted = Karta->BufferObject();
-            posted.ID = notes.FieldByName(QStringLiteral("ID")).AsInteger() + kNoteIdOffset;
-            posted.Category = kCategoryNote;
-            posted.Ploskost = kOwnLayer;
-            Karta->PostObject();
-        }
-    }
+    notebook::placeAllNotes(*m_dm, *Karta);
     Karta->RedrawMap();
 }
 
@@ -425,7 +411,13 @@ void TForm1::buildMapMenu()
     MapMenu = new QMenu(this);
     MapMenu->setObjectName(QStringLiteral("MapMenu"));
     QAction *putNote = MapMenu->addAction(QStringLiteral("Поставить заметку"));
-    putNote->setEnabled(false); // the notes section places notes
+    putNote->setObjectName(QStringLiteral("PutNote"));
+    connect(putNote, &QAction::triggered, this, [this, putNote] {
+        // The world point under the click that opened the menu.
+        const QPointF at = putNote->data().toPointF();
+        if (m_zamet)
+            m_zamet->PutNote(float(at.x()), float(at.y()));
+    });
     connect(MapMenu->addAction(QStringLiteral("Снять выделение")), &QAction::triggered, this, [this] {
         Karta->setSelectedObject(false);
         Karta->RedrawMap();
@@ -446,6 +438,8 @@ void TForm1::openMapMenu(const QPoint &globalPos)
         return;
     hidePopup();
     ActionUnmarkFirms->setEnabled(firmListMarkersShown());
+    if (QAction *putNote = MapMenu->findChild<QAction *>(QStringLiteral("PutNote")))
+        putNote->setData(QPointF(Karta->MouseMapX(), Karta->MouseMapY()));
     MapMenu->popup(globalPos);
 }
 
@@ -453,7 +447,23 @@ void TForm1::openMapMenu(const QPoint &globalPos)
 
 void TForm1::selectEndStop(int stopId)
 {
-    Q_UNUSED(stopId);
+    // The firm card's nearest stop: the last stop filled, the transport section open.
+    if (!m_transport)
+        return;
+    m_transport->SelectEndStop(stopId);
+    TransportClick();
+}
+
+int TForm1::shownRouteId() const
+{
+    return m_transport ? m_transport->ShownRouteId() : m_shownRouteId;
+}
+
+void TForm1::setShownRouteId(int id)
+{
+    m_shownRouteId = id;
+    if (m_transport)
+        m_transport->setShownRouteId(id);
 }
 
 void TForm1::showErrorReport(const QString &firmId)
@@ -464,7 +474,22 @@ void TForm1::showErrorReport(const QString &firmId)
 
 void TForm1::editFirmComment(int firmId)
 {
-    Q_UNUSED(firmId);
+    if (!m_dm || !m_dm->MainTable->Locate(QStringLiteral("ID"), { QVariant(firmId) }))
+        return;
+    TFormKoment dialog(this);
+    if (dialog.Execute(*m_dm) == TFormKoment::Cancelled || !m_frameFirm)
+        return;
+    // The firm's card is written again with the comment.
+    const int row = m_frameFirm->HeaderRowOfFirm(firmId);
+    if (row >= 0)
+        m_frameFirm->ExpandFirmCard(row);
+}
+
+void TForm1::mapRotation(double &total, float &centreX, float &centreY) const
+{
+    total = TotalRotation;
+    centreX = MapCentreX;
+    centreY = MapCentreY;
 }
 
 void TForm1::ShowBannerFirm(int link)
@@ -472,9 +497,8 @@ void TForm1::ShowBannerFirm(int link)
     if (!m_dm)
         return;
     SearshClick();
-    m_dm->FirmFilterIDs.assign({ link });
     m_dm->MainTable->setFilter(TFilter::equals(QStringLiteral("ID"), link));
-    m_dm->MainTable->setFiltered(true);
+    m_dm->FilterFirms({ link });
     firmListFill(true);
     ShowFirmArticle(m_dm->ReklamaTable);
     m_dm->MainTable->setFiltered(false);

@@ -8,6 +8,8 @@
 #include "MainUnit.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
+#include "UnitZaklad.h"
+#include "Zamet.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -83,8 +85,8 @@ void TForm1::sectionCommon(QToolButton *button)
         b->setChecked(b == button);
     for (QToolButton *b : { ChosenButton, NotesButton, BookmarksButton })
         b->setChecked(false);
-    const bool routeShown = CurrentSection == 2 && m_shownRouteId >= 0;
-    m_shownRouteId = -1;
+    const bool routeShown = CurrentSection == 2 && shownRouteId() >= 0;
+    setShownRouteId(-1);
     if (routeShown || CurrentSection == 2)
         Karta->RedrawMap();
     firmListMainMenu();
@@ -168,7 +170,7 @@ void TForm1::ChosenFirmsClick()
 {
     notebookCommon();
     ChosenButton->setChecked(true);
-    m_shownRouteId = -1;
+    setShownRouteId(-1);
     detachFrame(m_transportWidget);
     CurrentSection = 4;
     showInUpperHost(nullptr, 0);
@@ -186,10 +188,12 @@ void TForm1::NotesClick()
 {
     notebookCommon();
     NotesButton->setChecked(true);
-    m_shownRouteId = -1;
+    setShownRouteId(-1);
     detachFrame(m_transportWidget);
     CurrentSection = 5;
     showInUpperHost(m_notesWidget, kUpperHostHeight);
+    if (m_zamet)
+        m_zamet->RefreshNotes();
     showInLowerHost(m_firmWidget);
     firmListRestore();
     if (m_dm)
@@ -204,6 +208,8 @@ void TForm1::BookmarksClick()
     CurrentSection = 6;
     showInUpperHost(nullptr, 0);
     showInLowerHost(m_bookmarksWidget);
+    if (m_zaklad)
+        m_zaklad->Reload();
 }
 
 int TForm1::currentCategory() const

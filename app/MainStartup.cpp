@@ -1,14 +1,19 @@
 // TForm1: the start-up sequence. Each progress step moves the splash's bar to a counter that
 // starts at 1 and lets the interface paint.
 
+#include "BannerPlaces.h"
 #include "DataMod.h"
 #include "FrameFirm.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "MainUnitWidgets.h"
+#include "MessageHook.h"
 #include "Rubrikator.h"
 #include "Searsh.h"
+#include "UnitZaklad.h"
+#include "Zamet.h"
 #include "ServiceRegistry.h"
+#include "TransportSection.h"
 #include "XemIcon.h"
 #include "Zastav.h"
 
@@ -23,6 +28,22 @@
 namespace {
 
 constexpr int kProgressMaximum = 12;
+
+QString mapUnreadableText()
+{
+    return QStringLiteral("Не удаётся прочитать карту города из базы данных «base/data.dat»: данные карты "
+                          "повреждены. Справочник организаций работает, но карта показана не будет. Файл "
+                          "оставлен без изменений.");
+}
+
+QString mapDamagedText(int damagedObjects)
+{
+    QString text = QStringLiteral("Карта города прочитана не полностью: часть данных карты в базе «base/data.dat» "
+                                  "повреждена");
+    if (damagedObjects > 0)
+        text += QStringLiteral(" (пропущено объектов: %1)").arg(damagedObjects);
+    return text + QStringLiteral(". Показано то, что удалось прочитать. Файл оставлен без изменений.");
+}
 
 } // namespace
 
@@ -45,7 +66,6 @@ bool TForm1::FormCreate(TFormZastav *splash)
     m_progress = 1;
 
     // 2.
-    DeleteHelpCopies();
     LoadCursors();
     LogosShown = true;
     NotesShown = true;
@@ -60,9 +80,12 @@ bool TForm1::FormCreate(TFormZastav *splash)
     m_dm->PictureContainer = m_logoIcons;
     m_dm->OnApplyProjectSettings = [this](const TProjectViewSettings &s) { applyProjectViewSettings(s); };
     m_dm->FixPublisherKeyTypes();
+    m_dm->PublisherDatabaseRequired = true;
     if (!m_dm->OpenDatabases(true))
         return false;
     copyLogoPictures();
+    if (serviceRegistry().bannerPlaces && !m_banners)
+        m_banners = serviceRegistry().bannerPlaces(*this);
 
     // 4. The splash.
     if (splash) {
@@ -70,7 +93,10 @@ bool TForm1::FormCreate(TFormZastav *splash)
         const QDate published = m_dm->ProjectTable->FieldByName(QStringLiteral("DATE_PUBLIC")).AsDate();
         splash->lblDate->setText(published.isValid() ? published.toString(QStringLiteral("dd.MM.yyyy")) : QString());
         splash->BitBtn1->setEnabled(false);
-        splash->FillBanners(m_dm->ZastavBanner);
+        if (m_banners)
+            m_banners->FillSplashBanners(*splash);
+        else
+            splash->FillBanners(m_dm->ZastavBanner);
         splash->showCentred();
         QCoreApplication::processEvents();
         splash->sProgressBar1->setMaximum(kProgressMaximum);
@@ -84,18 +110,16 @@ bool TForm1::FormCreate(TFormZastav *splash)
     Karta->setXemMapIcon(XemIcon1);
     progressStep(splash);
 
-    // 6. Here the banner places run one tick of the header and the rotating banner, so that both
-    // show at once.
+    // 6. One tick of the header and the rotating banner, so that both show at once.
+    if (m_banners) {
+        m_banners->TickVipBanner();
+        m_banners->TickRotator();
+    }
 
     // 7. Project settings.
     m_dm->ApplyProjectSettings();
+    ReadProjectValues();
     TTableView &project = *m_dm->ProjectTable;
-    project.First();
-    m_minScale = project.FieldByName(QStringLiteral("MinScale")).AsFloat();
-    m_maxScale = project.FieldByName(QStringLiteral("MaxScale")).AsFloat();
-    m_findScale = project.FieldByName(QStringLiteral("FindScale")).AsFloat();
-    m_colorSelect = project.FieldByName(QStringLiteral("ColorSelect")).AsInteger();
-    m_colorSearch = project.FieldByName(QStringLiteral("ColorSearch")).AsInteger();
     progressStep(splash);
 
     // 8. The map.
@@ -138,6 +162,19 @@ bool TForm1::FormCreate(TFormZastav *splash)
     return true;
 }
 
+void TForm1::ReadProjectValues()
+{
+    if (!m_dm)
+        return;
+    TTableView &project = *m_dm->ProjectTable;
+    project.First();
+    m_minScale = project.FieldByName(QStringLiteral("MinScale")).AsFloat();
+    m_maxScale = project.FieldByName(QStringLiteral("MaxScale")).AsFloat();
+    m_findScale = project.FieldByName(QStringLiteral("FindScale")).AsFloat();
+    m_colorSelect = project.FieldByName(QStringLiteral("ColorSelect")).AsInteger();
+    m_colorSearch = project.FieldByName(QStringLiteral("ColorSearch")).AsInteger();
+}
+
 void TForm1::copyLogoPictures()
 {
     const QString library = QString::fromLatin1(TDM::kLogoLibrary);
@@ -153,8 +190,19 @@ void TForm1::loadMap()
     TTableView &project = *m_dm->ProjectTable;
     project.First();
     const QByteArray blob = project.IsEmpty() ? QByteArray() : project.FieldByName(QStringLiteral("DATA")).AsBytes();
-    if (!blob.isEmpty())
-        Karta->LoadFromBlob(blob);
+    // Every render, scroll strip, blink tick and pick looks objects up through the grid index;
+    // loading builds it once at the end.
+    Karta->setUseIndex(true);
+    if (!blob.isEmpty()) {
+        // The database is only read here: a damaged map is reported, never written back.
+        if (!Karta->LoadFromBlob(blob)) {
+            messages::show(messages::Kind::Warning, windowTitle(), mapUnreadableText());
+        } else {
+            const TKartoid::LoadReport report = Karta->LastLoadReport();
+            if (report.truncated || report.objectsDamaged > 0)
+                messages::show(messages::Kind::Warning, windowTitle(), mapDamagedText(report.objectsDamaged));
+        }
+    }
     const TXemMapExtent extent = Karta->MapExtent();
     MapCentreX = extent.MinX + std::abs(extent.MaxX - extent.MinX) / 2;
     MapCentreY = extent.MinY + std::abs(extent.MaxY - extent.MinY) / 2;
@@ -197,10 +245,16 @@ void TForm1::createFrames()
         ? services.transportFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Транспорт"),
               QStringLiteral("Маршруты и остановки городского транспорта."), m_helperWindow);
-    m_notesWidget = new PlaceholderFrame(
-        QStringLiteral("Заметки"), QStringLiteral("Ваши заметки на карте города."), m_helperWindow);
-    m_bookmarksWidget
-        = new PlaceholderFrame(QStringLiteral("Закладки"), QStringLiteral("Сохранённые виды карты."), m_helperWindow);
+    m_transport = dynamic_cast<TransportSection *>(m_transportWidget);
+    if (m_transport) {
+        m_transport->ShowTransportHelp();
+        m_transport->FillRouteList();
+        m_transport->FillStopLists();
+    }
+    m_zamet = new TFrameZamet(this, m_helperWindow);
+    m_notesWidget = m_zamet;
+    m_zaklad = new TFrameZaklad(this, m_helperWindow);
+    m_bookmarksWidget = m_zaklad;
     m_nedvigWidget = services.nedvigFrame
         ? services.nedvigFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Недвижимость"),

@@ -3,12 +3,14 @@
 
 #include "MainUnit.h"
 
+#include "BannerPlaces.h"
 #include "DataMod.h"
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnitWidgets.h"
 #include "MapCursors.h"
 #include "Pictures.h"
+#include "ServiceRegistry.h"
 #include "XemIcon.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -171,6 +174,7 @@ TForm1::~TForm1()
     }
     // The frames go first (the rubricator before the others), while the data module they read
     // still exists; then the data module, which closes every view.
+    m_transport = nullptr;
     for (QWidget **frame : { &m_rubrikatorWidget, &m_notesWidget, &m_searshWidget, &m_firmWidget, &m_transportWidget,
              &m_bookmarksWidget, &m_nedvigWidget }) {
         delete *frame;
@@ -182,7 +186,6 @@ TForm1::~TForm1()
     if (m_dm)
         m_dm->Karta = nullptr;
     m_dm.reset();
-    DeleteHelpCopies();
 }
 
 void TForm1::buildLayout()
@@ -303,6 +306,16 @@ void TForm1::buildToolbar()
     connect(RotateLeftButton, &QToolButton::clicked, this, [this] { RotateMap(45); });
     connect(RotateRightButton, &QToolButton::clicked, this, [this] { RotateMap(-45); });
     connect(HelpButton, &QToolButton::clicked, this, [this] { ShowHelp(); });
+    connect(SettingsButton, &QToolButton::clicked, this, [this] {
+        if (serviceRegistry().showSettings) {
+            serviceRegistry().showSettings(*this);
+            LoadCursors();
+        }
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        if (serviceRegistry().showTips)
+            serviceRegistry().showTips(*this);
+    });
 }
 
 void TForm1::buildSidePanel()
@@ -457,7 +470,14 @@ void TForm1::buildMenus()
         ActionQualityBest->setChecked(true);
     });
     QMenu *settings = TeMenuBar1->addMenu(QStringLiteral("Настройки"));
-    settings->addAction(QStringLiteral("Настройка программы"));
+    connect(settings->addAction(QStringLiteral("Настройка программы")), &QAction::triggered, this, [this] {
+        if (!serviceRegistry().showSettings || !m_dm)
+            return;
+        serviceRegistry().showSettings(*this);
+        m_dm->ProjectTable->First();
+        if (m_dm->ProjectTable->FieldByName(QStringLiteral("AutoUpdate")).AsBoolean())
+            CheckForUpdates();
+    });
     QMenu *help = TeMenuBar1->addMenu(QStringLiteral("Помощь"));
     help->addAction(QStringLiteral("О программе..."));
     TeMenuBar1->hide();
@@ -536,8 +556,9 @@ void TForm1::applyProjectViewSettings(const TProjectViewSettings &s)
         const QSignalBlocker block(CheckBox3D);
         CheckBox3D->setChecked(s.View3D);
     }
-    if (s.BlinkIntervalMs > 0)
-        Timer1.setInterval(s.BlinkIntervalMs);
+    // The blink time follows the record; none (0 or less) stops the blinking at the next turn of
+    // the event loop.
+    Timer1.setInterval(std::max(0, s.BlinkIntervalMs));
     {
         const QSignalBlocker block(CheckBoxSmooth);
         CheckBoxSmooth->setChecked(s.Smoothing);
@@ -593,7 +614,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::ExitCommand()
 {
-    // The exit window with its banner is shown here once the banner places exist.
+    if (m_banners)
+        m_banners->ShowExitWindow();
     CloseAllowed = true;
     emit exitRequested();
     close();

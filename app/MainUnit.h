@@ -11,7 +11,7 @@
 //   MainZoom.cpp      keyboard and wheel zoom, scale limits, RotateMap, instrument buttons
 //   MainSections.cpp  the section buttons, the notebook buttons and the two hosts
 //   MainTicker.cpp    the status-bar ticker
-//   MainHelp.cpp      help and article copies in the temporary folder
+//   MainHelp.cpp      the help and firm articles in the help window
 //   MainLinkage.cpp   map hooks, picks, hover popup, address display, flights, logos, map menu
 // Rules that need no window live in MainUnitRules.h; the pictures in Pictures.h.
 //
@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+class BannerPlaces;
 class TKartoid;
 class TDM;
 class TXemIcon;
@@ -38,7 +39,10 @@ class TFormZastav;
 class TFrameFirm;
 class TFrameRubrikator;
 class TFrameSearsh;
+class TFrameZamet;
+class TFrameZaklad;
 class HtmlPopup;
+class HelpViewer;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -48,6 +52,7 @@ class QSplitter;
 class QToolButton;
 class QFrame;
 class TickerView;
+class TransportSection;
 
 class TForm1 : public QMainWindow, public GuideServices
 {
@@ -75,7 +80,6 @@ public:
     int WheelTotal = 0;
     bool ZoomBusy = false;
     bool TempDragToPick = false;
-    int HelpCounter = 0;
     bool TickerDragging = false;
     bool CloseAllowed = false;
     QString AddressTown, AddressStreet, AddressHouse;
@@ -135,6 +139,8 @@ public:
     QTimer TimerVIPBanner, TimerROTATOR, NedviBannerTimer, Timer2;
 
     TDM *DM() const { return m_dm.get(); }
+    // The advertising banners (null while the banner service is not part of the program).
+    BannerPlaces *Banners() const { return m_banners; }
     QString WorkingFolder() const { return m_workingFolder; }
 
     // ---- Operations ----------------------------------------------------------------------------
@@ -154,10 +160,12 @@ public:
     bool CheckForUpdates();
     void PaintTicker();
     void LoadCursors();
-    void DeleteHelpCopies();
     void ShowHelp(); // "Справка"
     void FitWholeMap(); // "Разместить карту по центру"
     void ExitCommand(); // "Выход"
+    // Takes the scale limits, FindScale, ColorSelect and ColorSearch from the project record again
+    // (at start-up and after the settings window changed them).
+    void ReadProjectValues();
 
     // Section buttons, pressed by the user or from code.
     void RubrikatorClick();
@@ -211,14 +219,11 @@ public:
     void showErrorReport(const QString &firmId) override;
     void editFirmComment(int firmId) override;
     void refreshAfterUpdate() override;
+    void mapRotation(double &total, float &centreX, float &centreY) const override;
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
-    // The folder the help copies go to (default: QDir::tempPath()).
-    static void setTempFolder(const QString &folder);
-    static QString tempFolder();
-    // Opens a document with the system's viewer (default: QDesktopServices); tests replace it.
-    using OpenDocumentHook = std::function<bool(const QString &path)>;
-    static void setOpenDocumentHook(OpenDocumentHook hook);
+    // The window that shows the help and the firms' articles (made at first use).
+    HelpViewer *HelpWindow();
 
 signals:
     // The exit command ran; the program ends.
@@ -279,18 +284,22 @@ private:
     void popupAnchorClicked(const QString &anchor);
     void openMapMenu(const QPoint &globalPos);
     // MainHelp.cpp
-    bool openBlobCopy(const QByteArray &bytes);
+    // Shows a compiled help document in the help window; a damaged one is reported.
+    bool showHelpDocument(const QByteArray &bytes, const QString &caption);
 
     QString m_workingFolder;
     std::unique_ptr<TDM> m_dm;
     TXemIcon *m_logoIcons = nullptr; // the firm logos LoadFirmLogos makes, copied into PictureContainer1
     QWidget *m_helperWindow = nullptr; // hidden, the rubricator builds its tree inside it
+    HelpViewer *m_helpViewer = nullptr;
     int m_progress = 1;
 
     // Frames (placeholders stand in for the sections that come later).
     TFrameFirm *m_frameFirm = nullptr;
     TFrameRubrikator *m_rubrikator = nullptr;
     TFrameSearsh *m_searsh = nullptr;
+    TFrameZamet *m_zamet = nullptr;
+    TFrameZaklad *m_zaklad = nullptr;
     QWidget *m_firmWidget = nullptr;
     QWidget *m_rubrikatorWidget = nullptr;
     QWidget *m_searshWidget = nullptr;
@@ -300,6 +309,10 @@ private:
     QWidget *m_nedvigWidget = nullptr;
     int m_currentCategory = -1; // until the rubricator exists
     int m_shownRouteId = -1; // the transport frame's ShownRouteId until that frame exists
+    TransportSection *m_transport = nullptr; // the transport frame, when the section exists
+    // ShownRouteId of the transport frame (or the stand-in above).
+    int shownRouteId() const;
+    void setShownRouteId(int id);
 
     // Project values the linkage reads often.
     double m_minScale = 0, m_maxScale = 0, m_findScale = 2;
@@ -307,6 +320,7 @@ private:
     bool m_checkingUpdates = false;
     UpdateService *m_updateService = nullptr; // online update window, when the service exists
     ReportService *m_reportService = nullptr; // error-report form, when the service exists
+    BannerPlaces *m_banners = nullptr; // a child of the window
 
     QPoint m_rightPress; // pixels of the last right press on the map
     int m_tickerPressX = 0;

@@ -1,6 +1,7 @@
 // The main window's window-free rules (see MainUnitRules.h).
 
 #include "MainUnitRules.h"
+#include "OwnMapObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,7 @@ namespace {
     constexpr int kWheelThreshold = 200;
     constexpr int kTickerWrapX = 500;
 
-    // Map categories the linkage reserves or treats specially.
-    constexpr int kCategoryRoute = 69;
-    constexpr int kCategoryRailway = 49;
-    constexpr int kCategoryNote = 400001;
-    constexpr int kCategoryLogo = 400002;
+    using namespace ownobjects;
 
     constexpr int kFlightJumpScale = 40;
     constexpr int kNearJumpScale = 30;
@@ -123,17 +120,6 @@ int accumulateWheel(int &total, int delta)
 int houseNumberFontSize(double scale)
 {
     return int(std::lround(scale * 10.0 / 100.0));
-}
-
-QString helpCopyName(int number)
-{
-    return QStringLiteral("temp$%1.chm").arg(number);
-}
-
-bool isHelpCopyName(const QString &fileName)
-{
-    return fileName.startsWith(QLatin1String("temp$"), Qt::CaseInsensitive)
-        && fileName.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive);
 }
 
 int tickerStep(int x, int textWidth, int scrollWidth)

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's rules that depend on no window: scale limits and zoom steps, the wheel
-// accumulator, the house-number font size, help-copy file names, the ticker step, the hover
+// accumulator, the house-number font size, the ticker step, the hover
 // popup's HTML, which map objects are drawn and how the picked address is coloured, and where a
 // move to found objects goes. The window calls these; tests check them directly.
 
@@ -46,12 +46,6 @@ int accumulateWheel(int &total, int delta);
 
 // OnChangeScale: the house-number font size for a scale, scale x 10 / 100 rounded.
 int houseNumberFontSize(double scale);
-
-// ---- Help copies ------------------------------------------------------------------------------
-// "temp$" + number + ".chm".
-QString helpCopyName(int number);
-// Names DeleteHelpCopies removes: beginning with "temp$" and ending with ".chm".
-bool isHelpCopyName(const QString &fileName);
 
 // ---- Ticker -----------------------------------------------------------------------------------
 // One ScrollTimer tick: x - 1, restarting at scrollWidth + 10 once x + textWidth < 500.

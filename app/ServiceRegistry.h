@@ -10,10 +10,12 @@
 
 #include <functional>
 
+class BannerPlaces;
 class GuideServices;
 class QWidget;
 class ReportService;
 class UpdateService;
+class TForm1;
 
 struct ServiceRegistry
 {
@@ -27,6 +29,13 @@ struct ServiceRegistry
     // Windows created once with the main window (their parent) and living until exit.
     std::function<UpdateService *(GuideServices &services, QWidget *parent)> updateService; // online update
     std::function<ReportService *(GuideServices &services, QWidget *parent)> reportService; // error reports
+    // The advertising banners, attached to the main window once its databases are open; the
+    // object is a child of the window.
+    std::function<BannerPlaces *(TForm1 &form)> bannerPlaces;
+    // "Настройки": the settings window, shown modally.
+    std::function<void(TForm1 &form)> showSettings;
+    // F1 and the settings window's "Советы": the tips window, created once for the main window.
+    std::function<void(TForm1 &form)> showTips;
 };
 
 // The one registry of the program.

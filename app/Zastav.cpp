@@ -32,7 +32,7 @@ TFormZastav::TFormZastav(QWidget *parent)
     setFixedSize(kWidth, kHeight);
     setWindowTitle(QStringLiteral("Градник"));
 
-    const int bannerTop = 40;
+    const int bannerTop = 24;
     for (int i = 0; i < 4; ++i) {
         BAN[i] = new QLabel(this);
         BAN[i]->setObjectName(QStringLiteral("BAN%1").arg(i + 1));

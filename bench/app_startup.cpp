@@ -6,6 +6,7 @@
 //   from starting the child to that report.
 // - fill_firm_list_ms: the firm list filled with every firm of the city (names and addresses).
 // - expand_card_ms: one firm's card opened in that list.
+// - zoom_step_ms: one wheel step into the whole fitted map, to the painted frame.
 //
 // Usage: bench_app_startup [RUNS] [--city DIR]
 //   RUNS     runs per figure (default 9; medians are reported)
@@ -20,6 +21,7 @@
 #include "HtmlGrid.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
+#include "MainUnitRules.h"
 #include "Zastav.h"
 
 #include <QAbstractScrollArea>
@@ -102,10 +104,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Start-up removes the help copies it finds in the temporary folder: the benchmark's runs use
-    // a folder of their own, so a guide running beside them keeps its copies.
-    QTemporaryDir temp;
-    TForm1::setTempFolder(temp.path());
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String(kChildSwitch))
         return runChild(args[1]);
@@ -179,9 +177,22 @@ int main(int argc, char **argv)
         list.CollapseFirmCard(header);
     }
 
+    // A wheel step in from the whole map, as the user starts exploring the city.
+    std::vector<double> zooms;
+    for (int r = 0; r <= runs; ++r) {
+        form->FitWholeMap();
+        form->Karta->repaint();
+        const double t0 = bench::nowMs();
+        form->ZoomInStep(mainrules::kWheelZoomIn);
+        form->Karta->repaint();
+        if (r > 0)
+            zooms.push_back(bench::nowMs() - t0);
+    }
+
     std::printf("firms in the list: %d\n", firms);
     bench::headline("startup_to_first_frame_ms", bench::median(startups), "ms");
     bench::headline("fill_firm_list_ms", bench::median(fills), "ms");
     bench::headline("expand_card_ms", bench::median(cards), "ms");
+    bench::headline("zoom_step_ms", bench::median(zooms), "ms");
     return 0;
 }

@@ -13,8 +13,7 @@
 #include "BenchCity.h"
 #include "BenchSupport.h"
 #include "DataMod.h"
-#include "GuideServices.h"
-#include "PictureContainer.h"
+#include "QuietGuideServices.h"
 #include "Rubrikator.h"
 #include "RubrikatorTree.h"
 
@@ -86,44 +85,6 @@ QVariant like(const QString &text)
 {
     return QVariant(QLatin1Char('%') + text + QLatin1Char('%'));
 }
-
-// The main window as far as the rubricator frame needs it for filtering.
-class BenchGuide : public GuideServices
-{
-public:
-    explicit BenchGuide(TDM *dm)
-        : m_dm(dm)
-    {
-    }
-    TKartoid *map() override { return nullptr; }
-    TDM *dataModule() override { return m_dm; }
-    const PictureContainer *pictures() const override { return &m_pictures; }
-    void ShowAddressOnMap(const QString &, const QString &, const QString &) override { }
-    void FlyToObjects(const std::vector<int> &, double) override { }
-    void ShowCategoryFirms(int) override { }
-    void ShowFirmArticle(TTableView *) override { }
-    void SetLogosShown(bool) override { }
-    bool flyEnabled() const override { return false; }
-    void setFlyEnabled(bool) override { }
-    double findScale() const override { return 2; }
-    void blinkObjects(const std::vector<int> &) override { }
-    void stopBlinking() override { }
-    void hidePopup() override { }
-    void clearAddress() override { }
-    int currentSection() const override { return 0; }
-    void setPickedAddress(int, int, const QString &) override { }
-    TFrameFirm *firmList() override { return nullptr; }
-    int currentCategory() const override { return -1; }
-    void setCurrentCategory(int) override { }
-    bool categoryBusy() const override { return false; }
-    void selectEndStop(int) override { }
-    void showErrorReport(const QString &) override { }
-    void editFirmComment(int) override { }
-
-private:
-    TDM *m_dm;
-    PictureContainer m_pictures;
-};
 
 } // namespace
 
@@ -260,7 +221,7 @@ int main(int argc, char **argv)
     }
     // The same in the frame: the narrowed tree shown, expanded and sorted in the tree widget.
     if (!skip("rubricator_filter_frame_ms")) {
-        BenchGuide guide(&dm);
+        QuietGuideServices guide(nullptr, &dm);
         TFrameRubrikator frame(&guide);
         frame.Timer2.stop();
         frame.resize(260, 500);

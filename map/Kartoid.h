@@ -185,8 +185,17 @@ public:
     // Replaces the model by the map stream in `stream` (from its first byte). `limit` >= 1 caps
     // the number of top-level objects read from a version-14 stream.
     void LoadFromStream(const QByteArray &stream, bool check = false, int limit = 0);
-    // Inflates a raw-deflate blob and loads it. False when the blob could not be inflated at all.
+    // Inflates a raw-deflate blob and loads it. False when the blob could not be inflated or the
+    // stream in it has no readable header (the model is then empty).
     bool LoadFromBlob(const QByteArray &blob);
+    // What the last LoadFromStream found in its stream.
+    struct LoadReport
+    {
+        bool headerRead = false; // a known version and a complete header
+        int objectsDamaged = 0; // objects (members included) dropped as damaged
+        bool truncated = false; // the stream ended before its declared contents
+    };
+    LoadReport LastLoadReport() const { return m_lastLoad; }
     // The model as a version-14 map stream.
     QByteArray SaveToStream() const;
     int LoadProgress() const { return m_loadProgress; }
@@ -544,6 +553,7 @@ private:
     std::vector<int> m_undoSteps;
 
     int m_loadProgress = 0;
+    LoadReport m_lastLoad;
 
     std::vector<int> m_foundList;
     int m_scaleFind = 800;

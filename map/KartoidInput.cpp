@@ -8,6 +8,7 @@
 #include "KartoidInputState.h"
 
 #include "Geometry.h"
+#include "InstrumentDialogs.h"
 #include "MapCursors.h"
 #include "MapObjects.h"
 #include "XemIcon.h"
@@ -677,6 +678,9 @@ void TKartoid::pressInstrument(QMouseEvent *event)
             st.bandStart = st.bandEnd = w;
             update();
         }
+    } else if (m_instrument == iText || m_instrument == iZametka) {
+        if (left)
+            openInstrumentDialog(*this, w.X, w.Y);
     } else if (isDrawingInstrument(m_instrument)) {
         if (left) {
             placeNode(st.drawing, w);

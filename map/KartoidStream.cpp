@@ -55,6 +55,7 @@ void TKartoid::LoadFromStream(const QByteArray &stream, bool check, int limit)
     };
     MapStreamReader reader(stream.constData(), size_t(stream.size()));
     const MapStreamResult result = reader.read(target, limit, callbacks);
+    m_lastLoad = LoadReport{result.headerRead, result.objectsDamaged, result.truncated};
     if (!result.bodyRead)
         m_loadProgress = 100;
     fireProgress();
@@ -80,10 +81,12 @@ void TKartoid::LoadFromStream(const QByteArray &stream, bool check, int limit)
 bool TKartoid::LoadFromBlob(const QByteArray &blob)
 {
     const xem::InflateResult inflated = xem::rawInflate(blob);
-    if (!inflated.inflated)
+    if (!inflated.inflated) {
+        m_lastLoad = LoadReport();
         return false;
+    }
     LoadFromStream(inflated.data, false, 0);
-    return true;
+    return m_lastLoad.headerRead;
 }
 
 QByteArray TKartoid::SaveToStream() const

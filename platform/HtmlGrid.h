@@ -114,3 +114,20 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Begins an update of a grid and ends it when the scope is left.
+class HtmlGridUpdate
+{
+public:
+    explicit HtmlGridUpdate(HtmlGrid *grid)
+        : m_grid(grid)
+    {
+        m_grid->beginUpdate();
+    }
+    ~HtmlGridUpdate() { m_grid->endUpdate(); }
+    HtmlGridUpdate(const HtmlGridUpdate &) = delete;
+    HtmlGridUpdate &operator=(const HtmlGridUpdate &) = delete;
+
+private:
+    HtmlGrid *m_grid;
+};

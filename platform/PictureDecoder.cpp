@@ -63,4 +63,30 @@ bool isAnimatedGif(const QByteArray &data)
     return reader.supportsAnimation() && reader.imageCount() > 1;
 }
 
+QByteArray asWindowsBitmap(const QByteArray &data, QRgb seeThrough)
+{
+    if (kindOf(data) == PictureKind::Bitmap)
+        return data;
+    QImage image = decode(data);
+    if (image.isNull())
+        return {};
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(seeThrough);
+        const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            auto *to = reinterpret_cast<QRgb *>(flat.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                if (qAlpha(from[x]) >= 128)
+                    to[x] = from[x] | 0xFF000000u;
+        }
+        image = flat;
+    }
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    return image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP") ? bmp : QByteArray();
+}
+
 } // namespace pictures

@@ -20,4 +20,9 @@ QImage decode(const QByteArray &data, int jpegScaleDenom = 1);
 // True for a GIF with more than one frame (shown through QMovie).
 bool isAnimatedGif(const QByteArray &data);
 
+// The picture as the bytes of a Windows bitmap file, for places that keep bitmaps only (icon
+// libraries): bitmap bytes pass unchanged, a GIF or JPEG is decoded and written as a bitmap whose
+// see-through pixels take the colour `seeThrough`. Empty when the bytes cannot be decoded.
+QByteArray asWindowsBitmap(const QByteArray &data, QRgb seeThrough);
+
 } // namespace pictures

@@ -1,7 +1,10 @@
 #include "CityServices.h"
 
 #include "ServiceRegistry.h"
+#include "banners/BannerService.h"
 #include "reports/SendBugForm.h"
+#include "settings/SettingsService.h"
+#include "transport/FrameTransport.h"
 #include "update/UpdateFrm.h"
 #include "update/UpdateSettings.h"
 
@@ -18,4 +21,8 @@ void registerCityServices()
         const TUpdateSettings settings = TUpdateSettings::read(QDir::current().filePath(QStringLiteral("gradnik.ini")));
         return new TSendBugForm(settings.WebSite, settings.reportUrl(), parent);
     };
+    registry.transportFrame
+        = [](GuideServices &services, QWidget *parent) -> QWidget * { return new TFrameTransport(&services, parent); };
+    registerBannerService();
+    registerSettingsService();
 }

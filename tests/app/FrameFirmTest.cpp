@@ -553,7 +553,11 @@ TEST_F(FrameFirmTest, LinksReachTheMainWindow)
     EXPECT_EQ(m_guide->ArticleReklamaIDs, (std::vector<int> { 70 }));
     m_frame->AnchorClick("mailto:a@alfa.ru");
     m_frame->AnchorClick("http://alfa.ru");
-    EXPECT_EQ(m_opened, (QStringList { "mailto:a@alfa.ru", "http://alfa.ru" }));
+    // A local file or program named in the data is never opened.
+    m_frame->AnchorClick("file:///etc/passwd");
+    m_frame->AnchorClick("/usr/bin/xterm");
+    m_frame->AnchorClick("www.alfa.ru");
+    EXPECT_EQ(m_opened, (QStringList { "mailto:a@alfa.ru", "http://alfa.ru", "http://www.alfa.ru" }));
 }
 
 TEST_F(FrameFirmTest, NearestStopIsSelectedShownAndBlinks)

@@ -10,14 +10,41 @@
 #include "MainUnit.h"
 #include "MapObjects.h"
 #include "MessageHook.h"
+#include "OwnMapObjects.h"
+#include "Rubrikator.h"
+#include "TableView.h"
 
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
+
+// The firm IDs the firm list shows, top to bottom.
+std::vector<int> listedFirms(const TFrameFirm &list)
+{
+    std::vector<int> ids;
+    for (int row = 1; row < list.SpisokFirm->rowCount(); ++row)
+        if (const auto record = list.FirmRow(row))
+            ids.push_back(record->FirmID);
+    return ids;
+}
+
+// The categories of every firm, read from the firm-category table past the program's views.
+std::map<int, std::set<int>> categoriesOfFirms(TDM &dm)
+{
+    std::map<int, std::set<int>> out;
+    TTableView tovar(QStringLiteral("TovarCheck"), dm.BaseDatabase(), dm.TableDeclaration("BASE", "Tovar.ADT"));
+    EXPECT_TRUE(tovar.Open());
+    for (tovar.First(); !tovar.Eof(); tovar.Next())
+        out[tovar.FieldByName("Link").AsInteger()].insert(tovar.FieldByName("KATEG").AsInteger());
+    return out;
+}
 
 class MainWindowDemoCityTest : public SmallDemoCityTest
 {
@@ -28,7 +55,6 @@ protected:
             m_messages << text;
             return true;
         });
-        TForm1::setTempFolder(m_temp.path());
         form = std::make_unique<TForm1>(demoCityPath());
         form->resize(1023, 734);
         ASSERT_TRUE(form->FormCreate(nullptr));
@@ -38,7 +64,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        TForm1::setTempFolder(QString());
         messages::setHook({});
     }
 
@@ -56,7 +81,6 @@ protected:
         }
     }
 
-    QTemporaryDir m_temp;
     QStringList m_messages;
     std::unique_ptr<TForm1> form;
 };
@@ -229,6 +253,131 @@ TEST_F(MainWindowDemoCityTest, MarkersStandOnTheirBuildingsAfterTheMapTurns)
             onBuilding = map.BufferAddress().Street == address.Street && map.BufferAddress().House == address.House;
         }
         EXPECT_TRUE(onBuilding) << address.Street.toStdString() << " " << address.House.toStdString();
+    }
+}
+
+// Sections other than the rubricator and the search hand a building pick to the search section.
+TEST_F(MainWindowDemoCityTest, BuildingPickSwitchesToTheSearchFromOtherSections)
+{
+    TKartoid &map = *form->Karta;
+    int building = -1;
+    for (int i = 0; i < map.ObjectCount() && building < 0; ++i) {
+        const TXemMapObjectMem *object = map.Object(i);
+        if (object->Kind == cPolygon && object->HasAddress && !ownobjects::isOwnCategory(object->Category)
+            && object->AddressBlock && !object->AddressBlock->House.text().isEmpty())
+            building = i;
+    }
+    ASSERT_GE(building, 0);
+    const struct {
+        void (TForm1::*open)();
+        int section; // after the pick
+    } cases[] = {
+        { &TForm1::TransportClick, 1 },
+        { &TForm1::NedvigClick, 1 },
+        { &TForm1::NotebookClick, 1 },
+        { &TForm1::BookmarksClick, 1 },
+        { &TForm1::RubrikatorClick, 0 },
+        { &TForm1::SearshClick, 1 },
+    };
+    for (const auto &c : cases) {
+        (form.get()->*c.open)();
+        const int before = form->CurrentSection;
+        clickAt(map.Object(building)->CentreX, map.Object(building)->CentreY);
+        EXPECT_EQ(form->CurrentSection, c.section) << "from section " << before;
+        EXPECT_EQ(form->SearshButton->isChecked(), c.section == 1) << "from section " << before;
+    }
+}
+
+// Leaving the rubricator saves the firm list; coming back through "Рубрикатор" shows it again.
+TEST_F(MainWindowDemoCityTest, RubrikatorButtonRestoresTheSavedList)
+{
+    TFrameFirm &list = *form->firmList();
+    const std::vector<int> shown = listedFirms(list);
+    ASSERT_FALSE(shown.empty());
+    form->NotebookClick(); // the chosen firms replace the list
+    ASSERT_NE(listedFirms(list), shown);
+    form->RubrikatorButton->click();
+    EXPECT_EQ(listedFirms(list), shown);
+}
+
+// A listing of the rubricator puts a marker on the map for the listed firms; a pick of such a
+// marker then lists the firms of the current category at its address, not every firm there.
+TEST_F(MainWindowDemoCityTest, RubrikatorListingPlacesMarkersAndAMarkerListsItsCategory)
+{
+    TKartoid &map = *form->Karta;
+    TDM &dm = *form->DM();
+    form->FlyEnabled = false;
+    const std::map<int, std::set<int>> categories = categoriesOfFirms(dm);
+    // A category with a firm whose address also holds a firm outside the category.
+    int category = -1;
+    TAdres address;
+    std::vector<int> expected;
+    for (int i = 0; i < map.ObjectCount() && category < 0; ++i) {
+        const TXemMapObjectMem *object = map.Object(i);
+        if (object->Kind != cPolygon || !object->HasAddress || ownobjects::isOwnCategory(object->Category))
+            continue;
+        map.EditObject(i);
+        const TAdres here = map.BufferAddress();
+        if (here.House.isEmpty())
+            continue;
+        dm.FindFirmsAtAddress(-1, here.Street, here.House, here.Street1, here.House1);
+        const std::vector<int> all = dm.FirmFilterIDs.ids();
+        for (int firm : all) {
+            const auto found = categories.find(firm);
+            if (found == categories.end())
+                continue;
+            for (int candidate : found->second) {
+                dm.FindFirmsAtAddress(candidate, here.Street, here.House, here.Street1, here.House1);
+                if (!dm.FirmFilterIDs.isEmpty() && dm.FirmFilterIDs.size() < int(all.size())) {
+                    category = candidate;
+                    address = here;
+                    expected = dm.FirmFilterIDs.ids();
+                    break;
+                }
+            }
+            if (category >= 0)
+                break;
+        }
+    }
+    ASSERT_GE(category, 0) << "the demo city has no address shared by firms of different categories";
+
+    auto *rubrikator = form->findChild<TFrameRubrikator *>();
+    ASSERT_NE(rubrikator, nullptr);
+    form->setCurrentCategory(category);
+    rubrikator->Timer1Timer();
+    TFrameFirm &list = *form->firmList();
+    ASSERT_GT(list.FirmCount(), 0);
+    const std::vector<int> markers = list.FirmMarkerIndexes();
+    ASSERT_FALSE(markers.empty());
+    EXPECT_TRUE(list.MarkersShown);
+
+    int marker = -1;
+    for (int index : markers) {
+        map.EditObject(index);
+        if (map.BufferAddress().Street == address.Street && map.BufferAddress().House == address.House)
+            marker = index;
+    }
+    ASSERT_GE(marker, 0);
+    map.EditObject(marker);
+    TXemMapZametka note;
+    ASSERT_TRUE(map.GetBufferNote(note));
+    clickAt(note.X, note.Y);
+    EXPECT_EQ(dm.FirmFilterIDs.ids(), expected);
+    EXPECT_EQ(list.FirmCount(), int(expected.size()));
+}
+
+// The blink time follows the project record, a time of none included.
+TEST_F(MainWindowDemoCityTest, BlinkTimeFollowsTheRecord)
+{
+    TTableView &project = *form->DM()->ProjectTable;
+    for (const auto &[seconds, interval] : { std::pair { 3, 3000 }, { 0, 0 }, { -2, 0 }, { 5, 5000 } }) {
+        project.First();
+        ASSERT_TRUE(project.Edit());
+        project.FieldByName("TimeBlink").setAsInteger(seconds);
+        ASSERT_TRUE(project.Post());
+        const TProjectViewSettings applied = form->DM()->ApplyProjectSettings();
+        EXPECT_EQ(applied.BlinkIntervalMs, seconds * 1000) << seconds;
+        EXPECT_EQ(form->Timer1.interval(), interval) << seconds;
     }
 }
 

@@ -112,17 +112,6 @@ TEST(MainWindowScale, HouseNumberFontFollowsTheScale)
     EXPECT_EQ(houseNumberFontSize(40), 4);
 }
 
-TEST(MainWindowHelp, CopyNames)
-{
-    EXPECT_EQ(helpCopyName(0), QStringLiteral("temp$0.chm"));
-    EXPECT_EQ(helpCopyName(17), QStringLiteral("temp$17.chm"));
-    const std::pair<const char *, bool> names[]
-        = { { "temp$0.chm", true }, { "temp$abc.chm", true }, { "TEMP$1.CHM", true }, { "temp0.chm", false },
-              { "temp$1.chm.bak", false }, { "xtemp$1.chm", false }, { "temp$1.txt", false } };
-    for (const auto &[name, expected] : names)
-        EXPECT_EQ(isHelpCopyName(QString::fromLatin1(name)), expected) << name;
-}
-
 TEST(MainWindowTicker, RestartsOnceTheRightEndPassesX500)
 {
     // Text 700 wide in a 900-wide area: x 0 puts the right end at 700.

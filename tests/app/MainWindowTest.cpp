@@ -3,10 +3,12 @@
 // ticker, section switching, and the address dialog.
 
 #include "DataMod.h"
+#include "HelpViewer.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "MainUnitWidgets.h"
 #include "MessageHook.h"
+#include "RawDeflate.h"
 #include "Pictures.h"
 #include "UnitAdres.h"
 
@@ -88,13 +90,19 @@ protected:
     {
         form.reset();
         messages::setHook({});
-        TForm1::setTempFolder(QString());
-        TForm1::setOpenDocumentHook({});
+    }
+
+    // A new installation: the data module makes both databases (empty) and the password.
+    void install()
+    {
+        TDM installer(m_dir.path());
+        ASSERT_TRUE(installer.OpenDatabases(false)) << installer.OpenError().toStdString();
     }
 
     // Builds the standard data folder (empty databases) and runs the start-up.
     void startUp()
     {
+        install();
         ASSERT_TRUE(form->FormCreate(nullptr));
         form->Karta->resize(400, 300);
     }
@@ -255,46 +263,111 @@ TEST_F(MainWindowTest, FlyToObjectsJumpsAt40WhenFarAnd30WhenOutside)
     EXPECT_FALSE(form->FlightRunning);
 }
 
-TEST_F(MainWindowTest, HelpCopiesAreNumberedAndOnlyTheyAreDeleted)
+// The help is shown in the program's own window straight from the data store: no copy is written
+// anywhere; a damaged document is reported.
+TEST_F(MainWindowTest, HelpOpensInTheHelpWindowWithoutCopies)
 {
-    QTemporaryDir temp;
-    TForm1::setTempFolder(temp.path());
-    QStringList opened;
-    TForm1::setOpenDocumentHook([&](const QString &path) {
-        opened << path;
-        return true;
-    });
-    const QStringList others { "temp$1.txt", "temp1.chm", "other.chm", "xtemp$2.chm" };
-    for (const QString &name : others) {
-        QFile file(QDir(temp.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("keep");
-    }
     startUp();
     // No help document: nothing happens.
     form->ShowHelp();
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(form->findChild<HelpViewer *>(), nullptr);
 
+    QFile fixture(QDir::cleanPath(QStringLiteral(GRADNIK_TEST_DATA "/../../platform/data/help.chm")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray document = fixture.readAll();
     TTableView &project = *form->DM()->ProjectTable;
-    project.First();
-    ASSERT_TRUE(project.IsEmpty() ? project.Append() : project.Edit());
-    project.FieldByName(QStringLiteral("Spravka")).setAsBytes(QByteArray("ITSF help"));
-    ASSERT_TRUE(project.Post());
+    auto setHelp = [&](const QByteArray &bytes) {
+        project.First();
+        ASSERT_TRUE(project.IsEmpty() ? project.Append() : project.Edit());
+        project.FieldByName(QStringLiteral("Spravka")).setAsBytes(bytes);
+        ASSERT_TRUE(project.Post());
+    };
+    setHelp(document);
+    const QStringList tempBefore = QDir::temp().entryList(QDir::Files);
     form->ShowHelp();
-    form->ShowHelp();
-    const QDir dir(temp.path());
-    ASSERT_EQ(opened, (QStringList { dir.filePath("temp$0.chm"), dir.filePath("temp$1.chm") }));
-    QFile copy(opened[1]);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), QByteArray("ITSF help"));
-    copy.close();
+    HelpViewer *viewer = form->HelpWindow();
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Справка"));
+    EXPECT_EQ(viewer->currentPage(), QStringLiteral("/index.html"));
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(QDir::temp().entryList(QDir::Files), tempBefore);
 
-    form.reset(); // destruction removes the copies
-    QStringList left = dir.entryList(QDir::Files);
-    left.sort();
-    QStringList expected = others;
-    expected.sort();
-    EXPECT_EQ(left, expected);
+    setHelp(QByteArray("ITSF damaged"));
+    form->ShowHelp();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("Не удаётся показать документ")));
+    EXPECT_EQ(viewer->currentPage(), QStringLiteral("/index.html"));
+}
+
+// Without the publisher's database the guide says where it looked and makes nothing there; only a
+// missing user database is made anew.
+TEST_F(MainWindowTest, MissingPublisherDatabaseIsNamedAndNothingIsCreated)
+{
+    EXPECT_FALSE(form->FormCreate(nullptr));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("base/data.dat"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QDir::toNativeSeparators(m_dir.path()))) << m_messages[0].toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    install();
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("base/user.dat")));
+    m_messages.clear();
+    form = std::make_unique<TForm1>(m_dir.path());
+    EXPECT_TRUE(form->FormCreate(nullptr));
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("base/user.dat")));
+}
+
+// A map blob that cannot be read, or only in part, is reported; the directory starts anyway and
+// the database file stays byte for byte as it was.
+TEST_F(MainWindowTest, DamagedMapIsReportedAndTheFileStaysUntouched)
+{
+    TKartoid source;
+    addPolygon(source, { { 0, 0 }, { 100, 0 }, { 100, 100 } });
+    addPolygon(source, { { 200, 0 }, { 300, 0 }, { 300, 100 } });
+    const QByteArray stream = source.SaveToStream();
+    struct Case {
+        const char *name;
+        QByteArray blob;
+        const char *message; // part of the message, empty: none
+        int objects;
+    };
+    const Case cases[] = {
+        { "whole", xem::rawDeflate(stream), "", 2 },
+        { "not deflate", QByteArray("\xFF\xFF\xFF not a map"), "Не удаётся прочитать карту города", 0 },
+        { "no header", xem::rawDeflate(QByteArray(3, 'x')), "Не удаётся прочитать карту города", 0 },
+        { "cut short", xem::rawDeflate(stream.left(stream.size() - 30)), "прочитана не полностью", 1 },
+    };
+    install();
+    for (const Case &c : cases) {
+        {
+            TDM dm(m_dir.path());
+            ASSERT_TRUE(dm.OpenDatabases(false));
+            TTableView &project = *dm.ProjectTable;
+            project.First();
+            ASSERT_TRUE(project.IsEmpty() ? project.Append() : project.Edit());
+            project.FieldByName(QStringLiteral("DATA")).setAsBytes(c.blob);
+            ASSERT_TRUE(project.Post());
+        }
+        QFile file(m_dir.filePath("base/data.dat"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        m_messages.clear();
+        form = std::make_unique<TForm1>(m_dir.path());
+        ASSERT_TRUE(form->FormCreate(nullptr)) << c.name;
+        EXPECT_EQ(form->Karta->ObjectCount(), c.objects) << c.name;
+        if (*c.message) {
+            ASSERT_EQ(m_messages.size(), 1) << c.name;
+            EXPECT_TRUE(m_messages[0].contains(QString::fromUtf8(c.message))) << c.name;
+        } else {
+            EXPECT_TRUE(m_messages.isEmpty()) << c.name;
+        }
+        form.reset();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << c.name;
+        file.close();
+    }
 }
 
 TEST_F(MainWindowTest, TickerRestartsAtTheRightEdge)

@@ -9,6 +9,7 @@
 #include "Kartoid.h"
 #include "MapFile.h"
 #include "MapObjects.h"
+#include "PictureDecoder.h"
 #include "RawDeflate.h"
 #include "TableEngine.h"
 #include "XemIcon.h"
@@ -188,7 +189,7 @@ TEST_F(DemoCityTest, MapCategoriesUsedHaveTheirRowsAndEveryKindOccurs)
         EXPECT_TRUE(rows.contains(c)) << c;
         EXPECT_FALSE(rows.value(c).isEmpty()) << c;
     }
-    for (int c : {1, 2, 15, 16, 49, 68, 69})
+    for (int c : {1, 2, 3, 4, 15, 16, 18, 49, 68, 69})
         EXPECT_TRUE(categories.contains(c)) << c;
     for (int kind = cPolygon; kind <= cBezierFill; ++kind)
         EXPECT_TRUE(kinds.contains(kind)) << kindName(kind).toStdString();
@@ -196,7 +197,7 @@ TEST_F(DemoCityTest, MapCategoriesUsedHaveTheirRowsAndEveryKindOccurs)
     // along them; houses have lettered numbers and corner buildings a second street.
     int streets = 0, turnedLabels = 0, lettered = 0, corners = 0;
     for (const TXemMapObjectMem *rec : s_map->ObjectList()) {
-        if (rec->Kind == cLine && rec->Category == 1) {
+        if (rec->Kind == cLine && (rec->Category == 1 || rec->Category == 3)) {
             EXPECT_EQ(rec->Pen.Flags & 2, 2);
             ASSERT_EQ(rec->HasAddress, 1);
             EXPECT_TRUE(rec->AddressBlock->House.text().isEmpty());
@@ -216,6 +217,30 @@ TEST_F(DemoCityTest, MapCategoriesUsedHaveTheirRowsAndEveryKindOccurs)
     EXPECT_GE(corners, 1);
     // Facts about buildings point at map objects.
     forEachRow(*s_dm, "AddonInfo.ADT", [&](TTableView &v) { EXPECT_GE(s_map->FindById(v.FieldByName(QStringLiteral("ID")).AsInteger(), false), 0); });
+}
+
+// The whole-city view shows the main roads (as thin overview lines), parks, water and district
+// names; streets, their names, small houses and trees come in closer.
+TEST_F(DemoCityTest, WholeCityViewShowsTheMainStructureOnly)
+{
+    const TXemMapExtent extent = s_map->MapExtent();
+    const double whole = 1100.0 * 100.0 / double(extent.MaxX - extent.MinX);
+    QHash<int, std::pair<double, double>> ranges;
+    forEachRow(*s_dm, "MapKateg.ADT", [&](TTableView &v) {
+        ranges.insert(v.FieldByName(QStringLiteral("ID")).AsInteger(),
+            {v.FieldByName(QStringLiteral("MinScale")).AsFloat(), v.FieldByName(QStringLiteral("MaxScale")).AsFloat()});
+    });
+    auto shown = [&](int category, double scale) {
+        const auto [min, max] = ranges.value(category);
+        return min <= scale && (max < 0.0001 || scale <= max);
+    };
+    for (int category : {1, 4, 10, 16, 30})
+        EXPECT_TRUE(shown(category, whole)) << category;
+    for (int category : {3, 14, 18, 19, 31})
+        EXPECT_FALSE(shown(category, whole)) << category;
+    for (int category : {1, 3, 10, 14, 16, 18, 19, 31})
+        EXPECT_TRUE(shown(category, 1000)) << category;
+    EXPECT_FALSE(shown(4, 1000));
 }
 
 TEST_F(DemoCityTest, DirectoryHasWhatTheCardsAndTheRubricatorShow)
@@ -300,8 +325,16 @@ TEST_F(DemoCityTest, BannersOfEveryPlaceInEveryFormatAndCompiledHelp)
     s_dm->ProjectTable->First();
     EXPECT_TRUE(s_dm->ProjectTable->FieldByName(QStringLiteral("Spravka")).AsBytes().startsWith("ITSF"));
     QSet<int> typs;
-    forEachRow(*s_dm, "MapBanners.ADT", [&](TTableView &v) { typs.insert(v.FieldByName(QStringLiteral("Typ")).AsInteger()); });
+    QSet<int> iconKinds; // map icons (Typ 1) come in every picture format
+    forEachRow(*s_dm, "MapBanners.ADT", [&](TTableView &v) {
+        const int typ = v.FieldByName(QStringLiteral("Typ")).AsInteger();
+        typs.insert(typ);
+        if (typ == 1)
+            iconKinds.insert(int(pictures::kindOf(v.FieldByName(QStringLiteral("Picture")).AsBytes())));
+    });
     EXPECT_EQ(typs, (QSet<int>{1, 2}));
+    EXPECT_EQ(iconKinds, (QSet<int>{int(pictures::PictureKind::Gif), int(pictures::PictureKind::Jpeg),
+                             int(pictures::PictureKind::Bitmap)}));
 }
 
 TEST_F(DemoCityTest, OffersCoverEveryValueListAndStandInRealHouses)

@@ -111,8 +111,13 @@ bool samePoints(const std::vector<Pt> &a, const std::vector<Pt> &b)
 std::string dump(const std::vector<Pt> &pts)
 {
     std::string s;
-    for (const Pt &p : pts)
-        s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    for (const Pt &p : pts) {
+        s += '(';
+        s += std::to_string(p.x);
+        s += ',';
+        s += std::to_string(p.y);
+        s += ')';
+    }
     return s;
 }
 

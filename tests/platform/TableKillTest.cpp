@@ -14,7 +14,8 @@ using namespace tabletest;
 namespace {
 
 // Reads the database the writer left and checks the invariants of its steps; returns the
-// largest committed step.
+// largest committed step. The writer creates the file first and its table next, so a file
+// without the table is the state before the first step.
 int checkLog(const QString &path, int lastReported, const QString &context)
 {
     TDatabase db(QStringLiteral("KILL"));
@@ -24,8 +25,12 @@ int checkLog(const QString &path, int lastReported, const QString &context)
     QString report;
     EXPECT_TRUE(db.IntegrityCheck(&report)) << context.toStdString() << report.toStdString();
     TTableDef def = killwriter::table();
+    if (!db.TableExists(def.TableName)) {
+        EXPECT_EQ(lastReported, 0) << context.toStdString() << "committed steps without the table";
+        return 0;
+    }
     TTableView v(QStringLiteral("log"), &db, &def);
-    EXPECT_TRUE(v.Open());
+    EXPECT_TRUE(v.Open()) << context.toStdString();
     v.setIndexName(QStringLiteral("IDINDEX"));
     if (v.IsEmpty())
         return 0;

@@ -236,6 +236,7 @@ void buildAdvertising(const City &city, Directory &dir)
 
     // Logos on the map at the logo firms' buildings: icons, and signs stretched over a roof.
     int logoId = 1;
+    int iconTurn = 0;
     for (const Advert &a : dir.adverts) {
         if (a.banner.isEmpty())
             continue;
@@ -256,7 +257,24 @@ void buildAdvertising(const City &city, Directory &dir)
             logo.y1 = c.y + 9;
         } else {
             logo.typ = 1;
-            logo.picture = encodeImage(mapLogoIcon(bannerText(f)), "BMP");
+            // Icons in every format: a bitmap and a GIF keep the see-through magenta exactly (the
+            // icon has few colours), a JPEG blurs it, so its corners are white instead.
+            QImage icon = mapLogoIcon(bannerText(f));
+            switch (iconTurn++ % 3) {
+            case 0:
+                logo.picture = encodeImage(icon, "BMP");
+                break;
+            case 1:
+                logo.picture = encodeGif({icon});
+                break;
+            default:
+                for (int y = 0; y < icon.height(); ++y)
+                    for (int x = 0; x < icon.width(); ++x)
+                        if ((icon.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
+                            icon.setPixel(x, y, qRgb(255, 255, 255));
+                logo.picture = encodeImage(icon, "JPEG", 92);
+                break;
+            }
             logo.x = c.x - 10;
             logo.y = c.y - 10;
             logo.x1 = c.x + 10;

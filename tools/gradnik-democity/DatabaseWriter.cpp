@@ -146,8 +146,10 @@ bool Writer::project()
     w->set("DATE_PUBLIC", publicationDate());
     w->set("DATE_END", publicationDate().addYears(1));
     w->set("PATHMAP", QString());
-    w->set("PointX", 0.0);
-    w->set("PointY", 0.0);
+    // The settings window's preview: the city's eastern edge, where houses, streets and the
+    // open ground (the map's background) show side by side.
+    w->set("PointX", city.maxX);
+    w->set("PointY", city.minY + (city.maxY - city.minY) * 0.4);
     w->set("Scale", 20.0);
     w->set("MinScaleAddress", 150.0);
     w->set("MinScale3D", 299.0);
@@ -344,7 +346,7 @@ bool Writer::mapTables()
     auto addon = table("AddonInfo.ADT");
     if (!kateg || !addon)
         return false;
-    for (const MapCategoryInfo &c : mapCategories()) {
+    for (const MapCategoryInfo &c : mapCategories(*m_c.city)) {
         kateg->set("ID", c.id);
         kateg->set("NAME", QString::fromUtf8(c.name));
         kateg->set("MinScale", c.minScale);

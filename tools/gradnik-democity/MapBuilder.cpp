@@ -26,6 +26,9 @@ constexpr uint8_t bsSolid = 0, bsClear = 1;
 // Pen flag: drawn in two passes (casing and inner line for lines).
 constexpr int32_t kTwoPass = 2;
 
+// District names stand about 14 pixels high at the whole-city view.
+double districtLabelSize(const City &city) { return std::max(28.0, 14.0 * 100.0 / wholeCityScale(city)); }
+
 // Drawing layers, bottom to top.
 namespace layer {
 constexpr int District = -30, Forest = -26, Quarter = -24, Park = -22, Ground = -20, Water = -18, Fountain = -17;
@@ -354,10 +357,21 @@ void Builder::addStreets()
             s.brush = tcolor(204, 168, 108);
             break;
         }
+        const bool main = st.cls == StreetClass::Avenue || st.cls == StreetClass::Highway;
         for (const StreetPart &part : st.parts) {
-            TXemMapObjectMem *rec = shape(cLine, mapcat::Street, layer::Street, s, part.points);
+            TXemMapObjectMem *rec = shape(cLine, main ? mapcat::Street : mapcat::MinorStreet, layer::Street, s, part.points);
             setAddress(*rec, int(si), QString(), -1, QString()); // a street: an address without a house
         }
+        if (!main)
+            continue;
+        // At the whole-city view the real widths are a fraction of a pixel: the main roads are
+        // drawn once more as lines about two pixels wide there, in a strong colour.
+        Style overview;
+        overview.pen = st.cls == StreetClass::Highway ? tcolor(214, 128, 52) : tcolor(226, 160, 84);
+        overview.width = float(2.0 * 100.0 / wholeCityScale(m_city));
+        overview.brushStyle = bsClear;
+        for (const StreetPart &part : st.parts)
+            shape(cLine, mapcat::RoadOverview, layer::Street, overview, part.points);
     }
 }
 
@@ -448,7 +462,7 @@ void Builder::addTrees()
 {
     for (const Feature &f : m_city.features)
         if (f.type == FeatureType::Trees)
-            shape(cPixel, mapcat::Park, layer::Trees, Style{kTree, psSolid, 5.0f, 0, kTree, bsSolid, 255}, f.points);
+            shape(cPixel, mapcat::Trees, layer::Trees, Style{kTree, psSolid, 5.0f, 0, kTree, bsSolid, 255}, f.points);
 }
 
 void Builder::addStops()
@@ -574,7 +588,7 @@ void Builder::addLabels()
     // District names, large and pale.
     for (const District &d : m_city.districts)
         label(QStringLiteral("%1 РАЙОН").arg(d.name.toUpper()), mapcat::DistrictName, layer::DistrictLabel, d.labelAt, 0,
-              small ? 28 : 110, 0, tcolor(150, 128, 176), 190);
+              districtLabelSize(m_city), 0, tcolor(150, 128, 176), 190);
     // The river's name along its course, the names of lakes, brooks, parks and the square.
     const double w = m_city.maxX - m_city.minX;
     const int riverLabels = small ? 1 : 3;
@@ -670,11 +684,27 @@ QByteArray Builder::build(MapStats *stats)
 
 } // namespace
 
-const std::vector<MapCategoryInfo> &mapCategories()
+double wholeCityScale(const City &city)
 {
-    static const std::vector<MapCategoryInfo> list = {
-        {mapcat::Street, "Улицы", 0, 0, true, true, tcolor(255, 255, 255), tcolor(198, 192, 182), 0},
+    const double width = std::max(city.maxX - city.minX, 1000.0);
+    return 1100.0 * 100.0 / width;
+}
+
+std::vector<MapCategoryInfo> mapCategories(const City &city)
+{
+    // Thresholds in multiples of the whole-city scale, so that every size of city reads alike.
+    const double whole = wholeCityScale(city);
+    const double streets = whole * 1.5; // streets and lanes
+    const double names = whole * 2.0; // street names
+    const double overviewRoads = whole * 2.0; // the thin main-road lines give way to the real roads
+    const double houses = whole * 2.5; // small private houses
+    const double trees = std::max(30.0, whole * 4.0);
+    const double districtNames = whole * 5.0;
+    return {
+        {mapcat::Street, "Проспекты и магистрали", 0, 0, true, true, tcolor(255, 242, 196), tcolor(212, 188, 128), 0},
         {mapcat::District, "Районы города", 0, 0, true, false, tcolor(245, 241, 232), tcolor(178, 160, 198), -30},
+        {mapcat::MinorStreet, "Улицы и переулки", streets, 0, true, true, tcolor(255, 255, 255), tcolor(198, 192, 182), 0},
+        {mapcat::RoadOverview, "Главные дороги (обзор)", 0, overviewRoads, true, false, tcolor(226, 160, 84), 0, 0},
         {mapcat::Transport, "Транспорт", 0, 0, true, true, tcolor(222, 190, 168), tcolor(160, 155, 150), 2},
         {mapcat::Commerce, "Торговля", 0, 0, true, true, tcolor(210, 198, 216), tcolor(150, 142, 156), 2},
         {mapcat::Industry, "Предприятия", 0, 0, true, true, tcolor(200, 200, 207), tcolor(144, 144, 149), 2},
@@ -682,12 +712,14 @@ const std::vector<MapCategoryInfo> &mapCategories()
         {mapcat::Government, "Органы власти", 0, 0, true, true, tcolor(228, 208, 166), tcolor(164, 150, 120), 2},
         {mapcat::Medicine, "Медицина", 0, 0, true, true, tcolor(228, 208, 166), tcolor(164, 150, 120), 2},
         {mapcat::Concrete, "Жилые и общественные здания", 0, 0, true, true, tcolor(214, 209, 200), tcolor(154, 150, 144), 2},
-        {mapcat::Timber, "Деревянные дома", 0, 0, true, true, tcolor(222, 203, 162), tcolor(160, 146, 117), 2},
+        {mapcat::Timber, "Деревянные дома", houses, 0, true, true, tcolor(222, 203, 162), tcolor(160, 146, 117), 2},
         {mapcat::Quarter, "Кварталы", 0, 0, true, false, tcolor(236, 233, 225), tcolor(236, 233, 225), -24},
         {mapcat::Water, "Реки, озёра, пруды", 0, 0, true, false, kWater, kWaterEdge, -18},
         {mapcat::Landmark, "Достопримечательности", 60, 0, true, true, 0, 0, 12},
-        {mapcat::DistrictName, "Названия районов", 0, 40, true, false, tcolor(150, 128, 176), 0, 24},
-        {mapcat::StreetName, "Названия улиц", 0, 0, true, false, kLabel, 0, 20},
+        {mapcat::Trees, "Деревья", trees, 0, true, false, kTree, kTree, 3},
+        {mapcat::PrivateHouse, "Частные дома", houses, 0, true, true, tcolor(214, 186, 168), tcolor(154, 134, 121), 2},
+        {mapcat::DistrictName, "Названия районов", 0, districtNames, true, false, tcolor(150, 128, 176), 0, 24},
+        {mapcat::StreetName, "Названия улиц", names, 0, true, false, kLabel, 0, 20},
         {mapcat::PlaceName, "Названия", 0, 0, true, false, tcolor(58, 110, 165), 0, 21},
         {mapcat::StopName, "Названия остановок", 80, 0, true, false, tcolor(40, 82, 150), 0, 22},
         {mapcat::Railway, "Железная дорога", 0, 0, true, false, tcolor(110, 110, 110), tcolor(255, 255, 255), 1},
@@ -696,7 +728,6 @@ const std::vector<MapCategoryInfo> &mapCategories()
         {mapcat::Education, "Образование", 0, 0, true, true, tcolor(228, 208, 166), tcolor(164, 150, 120), 2},
         {mapcat::Culture, "Культура и спорт", 0, 0, true, true, tcolor(228, 208, 166), tcolor(164, 150, 120), 2},
     };
-    return list;
 }
 
 int buildingCategory(const Building &b)
@@ -730,7 +761,7 @@ int buildingCategory(const Building &b)
     case BuildingUse::Industrial:
         return mapcat::Industry;
     case BuildingUse::Private:
-        return b.wooden ? mapcat::Timber : mapcat::Concrete;
+        return b.wooden ? mapcat::Timber : mapcat::PrivateHouse;
     case BuildingUse::Transport:
         return mapcat::Transport;
     default:

@@ -14,8 +14,10 @@ namespace democity {
 
 // Map categories of the demo city's map (the `Category` of every object).
 namespace mapcat {
-constexpr int Street = 1;
+constexpr int Street = 1; // avenues and highways
 constexpr int District = 2;
+constexpr int MinorStreet = 3; // streets and lanes
+constexpr int RoadOverview = 4; // the main roads as thin lines of the whole-city view
 constexpr int Transport = 7;
 constexpr int Commerce = 8;
 constexpr int Industry = 9;
@@ -27,6 +29,8 @@ constexpr int Timber = 14;
 constexpr int Quarter = 15;
 constexpr int Water = 16;
 constexpr int Landmark = 17;
+constexpr int Trees = 18;
+constexpr int PrivateHouse = 19;
 constexpr int DistrictName = 30;
 constexpr int StreetName = 31;
 constexpr int PlaceName = 32;
@@ -47,8 +51,13 @@ struct MapCategoryInfo {
     bool pickable = true;
     int colour = 0, lineColour = 0, layer = 0;
 };
-// Every category the map uses, in ascending order.
-const std::vector<MapCategoryInfo> &mapCategories();
+// Every category the map uses, in ascending order. The scale ranges follow the city's size: the
+// whole-city view shows the main roads, the river, the parks and the district names; streets and
+// their names, small houses and trees come in as the view closes in.
+std::vector<MapCategoryInfo> mapCategories(const City &city);
+
+// The scale (percent) at which the whole city fits a view about 1100 pixels wide.
+double wholeCityScale(const City &city);
 
 // Map category of a building by its use and institution.
 int buildingCategory(const Building &b);
