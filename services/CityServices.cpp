@@ -1,8 +1,12 @@
 #include "CityServices.h"
 
+#include "DataMod.h"
+#include "GuideServices.h"
 #include "ServiceRegistry.h"
 #include "banners/BannerService.h"
 #include "reports/SendBugForm.h"
+#include "settings/FormProxy.h"
+#include "settings/ProxySettings.h"
 #include "settings/SettingsService.h"
 #include "transport/FrameTransport.h"
 #include "update/UpdateFrm.h"
@@ -13,9 +17,21 @@
 void registerCityServices()
 {
     [[maybe_unused]] ServiceRegistry &registry = serviceRegistry();
-    // The proxy password is to come from the user's credential store (ProxyCredentials).
     registry.updateService = [](GuideServices &services, QWidget *parent) -> UpdateService * {
-        return new TUpdateFrm(services, parent);
+        auto *window = new TUpdateFrm(services, parent);
+        // The proxy: server, port and login of config.adt, the password from the credential store.
+        window->ProxyCredentials = [&services] {
+            TDM *dm = services.dataModule();
+            if (!dm || !dm->ConfigLocale)
+                return std::pair<QString, QString>();
+            const proxy::LoadResult loaded = proxy::loadProxySettings(*dm->ConfigLocale, CredentialStore::system());
+            return std::make_pair(loaded.settings.user, loaded.settings.password);
+        };
+        window->OnProxySettings = [&services, window] {
+            TDM *dm = services.dataModule();
+            return dm && showProxyDialog(*dm, window);
+        };
+        return window;
     };
     registry.reportService = [](GuideServices &, QWidget *parent) -> ReportService * {
         const TUpdateSettings settings = TUpdateSettings::read(QDir::current().filePath(QStringLiteral("gradnik.ini")));

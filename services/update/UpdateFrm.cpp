@@ -271,7 +271,11 @@ TDownloadThread *TUpdateFrm::newDownload(const QString &url, const QString &targ
     thread->UseProxy = UseProxy;
     thread->ProxyServer = ProxyServer;
     thread->ProxyPort = ProxyPort;
-    thread->ProxyCredentials = proxyCredentials();
+    if (UseProxy) {
+        // Asked here, on the interface thread: the store and the data module live on it.
+        const std::pair<QString, QString> login = proxyCredentials()();
+        thread->ProxyCredentials = [login] { return login; };
+    }
     thread->StallSeconds = StallSeconds;
     thread->MaxAttempts = MaxAttempts;
     thread->RetryDelayMs = RetryDelayMs;

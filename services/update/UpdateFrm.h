@@ -37,9 +37,9 @@ public:
     void ShowUpdateWindow() override;
     int CountAvailableUpdates() override;
 
-    // Proxy login and password for the downloads; by default the login of config.adt and a
-    // password still kept there from earlier versions. The program connects the user's
-    // credential store here.
+    // Proxy login and password for the downloads, asked on the interface thread when a download
+    // starts; by default the login of config.adt and a password still kept there from earlier
+    // versions. The program connects the user's credential store here.
     std::function<std::pair<QString, QString>()> ProxyCredentials;
     // The proxy dialog ("Настройка"); the button is disabled while it is not set. True when the
     // user saved new settings.
