@@ -8,7 +8,6 @@
 #include "SafeLinks.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -123,7 +122,7 @@ TFrameFirm::TFrameFirm(GuideServices *services, QWidget *parent)
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         return QMessageBox::question(this, QString(), shown, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
-    OnOpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    OnOpenUrl = [](const QUrl &url) { safelinks::openDataLink(url.toString()); };
     ClearHistory();
 }
 

@@ -7,10 +7,10 @@
 #include "GuideServices.h"
 #include "NedvigFilter.h"
 #include "Pictures.h"
+#include "SafeLinks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +109,7 @@ TFrameSearshNedvig::TFrameSearshNedvig(GuideServices *services, QWidget *parent)
         return QMessageBox::question(this, QString(), shown, QMessageBox::Ok | QMessageBox::Cancel)
             == QMessageBox::Ok;
     };
-    OnOpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    OnOpenUrl = [](const QUrl &url) { safelinks::openDataLink(url.toString()); };
     OnShowPhotos = [this](TTableView *source, const QString &caption) {
         TFormPhoto window(this);
         window.ShowPhotos(source, caption);

@@ -5,6 +5,7 @@
 #include "FrameSearshNedvig.h"
 #include "GuideServices.h"
 #include "NedvigFilter.h"
+#include "SafeLinks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -382,8 +383,9 @@ void TFrameSearshNedvig::AnchorClick(const QString &anchor)
             m_services->ShowFirmArticle(dm()->NedvigimostFirm);
         break;
     case nedvig::Link::Url:
-        if (OnOpenUrl)
-            OnOpenUrl(QUrl(link.url));
+        // Only web and mail addresses from the data reach the desktop.
+        if (const QUrl url = safelinks::dataLinkTarget(link.url); url.isValid() && OnOpenUrl)
+            OnOpenUrl(url);
         break;
     case nedvig::Link::Ignored:
         break;
