@@ -432,7 +432,8 @@ void TForm1::buildMapMenu()
     ActionNotes = MapMenu->addAction(QStringLiteral("Скрыть заметки на карте"));
     connect(ActionNotes, &QAction::triggered, this, [this] { SetNotesShown(!NotesShown); });
     MapMenu->addSeparator();
-    MapMenu->addAction(QStringLiteral("Печать фрагмента карты"));
+    connect(MapMenu->addAction(QStringLiteral("Печать фрагмента карты")), &QAction::triggered, this,
+            [this] { Karta->PrintMap(); });
 }
 
 void TForm1::openMapMenu(const QPoint &globalPos)

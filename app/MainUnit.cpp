@@ -5,6 +5,7 @@
 
 #include "BannerPlaces.h"
 #include "DataMod.h"
+#include "FormMiniMap.h"
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnitWidgets.h"
@@ -297,15 +298,27 @@ void TForm1::buildToolbar()
     connect(ZoomButton, &QToolButton::clicked, this, [this] { SelectInstrument(iLinza); });
     connect(MeasureButton, &QToolButton::clicked, this, [this] { SelectInstrument(iMeasure); });
     connect(CentreButton, &QToolButton::clicked, this, [this] { FitWholeMap(); });
-    // The mini-map window comes with the overview map; the button already shows its state.
+    // The button shows the mini-map window while it is down; closing the window lets it up.
     MiniMapButton->setCheckable(true);
     connect(MiniMapButton, &QToolButton::toggled, this, [this](bool shown) {
         MiniMapButton->setIcon(
             pictures::buttonIcon(shown ? pictures::Glyph::MiniMapOff : pictures::Glyph::MiniMap, 24));
+        if (shown) {
+            if (!FormMiniMap) {
+                // 10 pixels right of the floating strip on the map's left.
+                const int left = TePanel1->mapToGlobal(QPoint(TePanel1->width(), 0)).x() + 10;
+                FormMiniMap = new TFormMiniMap(this, Karta, left);
+                FormMiniMap->OnClose = [this] { MiniMapButton->setChecked(false); };
+            }
+            FormMiniMap->show();
+        } else if (FormMiniMap) {
+            FormMiniMap->hide();
+        }
     });
     connect(RotateLeftButton, &QToolButton::clicked, this, [this] { RotateMap(45); });
     connect(RotateRightButton, &QToolButton::clicked, this, [this] { RotateMap(-45); });
     connect(HelpButton, &QToolButton::clicked, this, [this] { ShowHelp(); });
+    connect(PrintButton, &QToolButton::clicked, this, [this] { Karta->PrintMap(); });
     connect(SettingsButton, &QToolButton::clicked, this, [this] {
         if (serviceRegistry().showSettings) {
             serviceRegistry().showSettings(*this);
@@ -451,7 +464,7 @@ void TForm1::buildMenus()
     TeMenuBar1->setObjectName(QStringLiteral("TeMenuBar1"));
     setMenuBar(TeMenuBar1);
     QMenu *file = TeMenuBar1->addMenu(QStringLiteral("Файл"));
-    file->addAction(QStringLiteral("Печать"));
+    connect(file->addAction(QStringLiteral("Печать")), &QAction::triggered, this, [this] { Karta->PrintMap(); });
     connect(file->addAction(QStringLiteral("Выход")), &QAction::triggered, this, [this] { ExitCommand(); });
     QMenu *view = TeMenuBar1->addMenu(QStringLiteral("Вид"));
     ActionQualityNormal = view->addAction(QStringLiteral("Обычное качество"));

@@ -121,6 +121,7 @@ public:
     QToolButton *PickButton = nullptr, *DragButton = nullptr, *ZoomButton = nullptr, *MeasureButton = nullptr;
     QToolButton *MiniMapButton = nullptr, *CentreButton = nullptr, *RotateLeftButton = nullptr,
                 *RotateRightButton = nullptr;
+    class TFormMiniMap *FormMiniMap = nullptr; // the "Миникарта" window, made on first use
     QToolButton *HelpButton = nullptr, *SettingsButton = nullptr, *PrintButton = nullptr, *UpdateButton = nullptr;
     // Section buttons and the notebook's three buttons.
     QToolButton *RubrikatorButton = nullptr, *SearshButton = nullptr, *TransportButton = nullptr,

@@ -300,6 +300,8 @@ void TForm1::RotateMap(double angle)
     hidePopup();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     mainops::rotateMapObjects(*Karta, angle, MapCentreX, MapCentreY);
+    Karta->PaintSmallView();
+    Karta->UpdateSmallView();
     QApplication::restoreOverrideCursor();
 }
 

@@ -1,11 +1,14 @@
-// Loading the city map at start-up: LoadFromBlob (inflate, parse, bounds, index) against a bare raw
-// inflate of the same blob, the memory the loaded model and its index hold, and the cost of one
-// grid query for a screen-sized view.
+// Loading the city map at start-up: reading the stored blob into the model (inflate, parse,
+// bounds, index) against a bare raw inflate of the same blob, the memory the loaded model and its
+// index hold, and the cost of one grid query for a screen-sized view.
 //
 // Usage: bench_map_load [OBJECTS [RUNS]]   (defaults: 300 000 objects, 7 runs per figure)
 //
+// The map is read into a MapModel, the map engine's part without widgets: this program links no
+// widget library and runs with a plain GUI application (text bounds need font metrics).
+//
 // Memory is measured as resident set growth (/proc/self/statm) across the load of a fresh
-// TKartoid. So that the load cannot reuse heap pages freed earlier in the process (which would
+// model. So that the load cannot reuse heap pages freed earlier in the process (which would
 // hide its growth), the synthetic blob is built in a child process before anything else and
 // handed over through a pipe; the fonts that text bounds need are warmed up by a small load
 // first. The allocator's own count of bytes in use (mallinfo2) is printed beside it as a check.
@@ -13,12 +16,12 @@
 #include "BenchSupport.h"
 #include "SyntheticMap.h"
 
-#include "Kartoid.h"
+#include "MapModel.h"
 #include "MapObjects.h"
 #include "MapStreamReader.h"
 #include "RawDeflate.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <malloc.h>
 #include <sys/wait.h>
@@ -158,13 +161,14 @@ struct PlainModel {
     }
 };
 
-std::unique_ptr<TKartoid> newMap()
+std::unique_ptr<MapModel> newMap()
 {
-    auto map = std::make_unique<TKartoid>();
-    map->resize(1280, 800);
-    map->setUseIndex(true);
+    auto map = std::make_unique<MapModel>();
+    map->Index.setEnabled(true);
     return map;
 }
+
+const TXemTextFaces kFaces;
 
 } // namespace
 
@@ -180,12 +184,12 @@ int main(int argc, char **argv)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     // Fonts and the font database are loaded on the first text bounds; keep that out of the figures.
     {
         auto warm = newMap();
-        warm->LoadFromBlob(bench::buildSyntheticMapBlob(2000, seed + 1));
+        loadMapBlob(*warm, bench::buildSyntheticMapBlob(2000, seed + 1));
     }
 
     // ---- Memory of the model and its index ----------------------------------------------------
@@ -194,7 +198,7 @@ int main(int argc, char **argv)
     const size_t rssBefore = residentBytes();
     const size_t heapBefore = heapInUse();
     t0 = bench::nowMs();
-    if (!map->LoadFromBlob(blob)) {
+    if (!loadMapBlob(*map, blob)) {
         std::fprintf(stderr, "the synthetic blob did not inflate\n");
         return 1;
     }
@@ -205,7 +209,7 @@ int main(int argc, char **argv)
     const double heapBytes = double(heapAfter > heapBefore ? heapAfter - heapBefore : 0);
     const int loaded = map->ObjectCount();
 
-    // ---- Bare inflate against LoadFromBlob, run after run ------------------------------------------
+    // ---- Bare inflate against the model load, run after run ------------------------------------------
     // The program loads its map once, into a fresh process whose heap has no free pages to
     // reuse; trimming the heap before every load keeps the runs like that. The same load on a
     // warm heap (pages left over from the previous run) is printed beside it. Map construction
@@ -218,10 +222,10 @@ int main(int argc, char **argv)
         {
             auto fresh = newMap();
             malloc_trim(0);
-            load.time([&] { fresh->LoadFromBlob(blob); });
+            load.time([&] { loadMapBlob(*fresh, blob); });
         }
         auto fresh = newMap();
-        warmLoad.time([&] { fresh->LoadFromBlob(blob); });
+        warmLoad.time([&] { loadMapBlob(*fresh, blob); });
     }
 
     // ---- Where the load time goes (warm heap) ----------------------------------------------------
@@ -238,24 +242,24 @@ int main(int argc, char **argv)
             PlainModel plain;
             MapStreamTarget target = plain.target();
             MapStreamCallbacks callbacks;
-            callbacks.calcBounds = [&map](TXemMapObjectMem &rec) { map->CalcBounds(rec); };
+            callbacks.calcBounds = [](TXemMapObjectMem &rec) { MapModel::CalcBounds(rec, kFaces); };
             parseBounds.time([&] { MapStreamReader(stream.constData(), size_t(stream.size())).read(target, 0, callbacks); });
         }
         {
             PlainModel plain;
             MapStreamTarget target = plain.target();
             MapStreamCallbacks callbacks;
-            callbacks.calcBounds = [&map](TXemMapObjectMem &rec) {
+            callbacks.calcBounds = [](TXemMapObjectMem &rec) {
                 if (rec.Kind != cText)
-                    map->CalcBounds(rec);
+                    MapModel::CalcBounds(rec, kFaces);
             };
             parseBoundsNoText.time([&] { MapStreamReader(stream.constData(), size_t(stream.size())).read(target, 0, callbacks); });
         }
         {
             auto fresh = newMap();
-            streamLoad.time([&] { fresh->LoadFromStream(stream); });
-            fresh->setUseIndex(false);
-            indexBuild.time([&] { fresh->setUseIndex(true); });
+            streamLoad.time([&] { fresh->load(stream, 0, kFaces); });
+            fresh->Index.setEnabled(false);
+            indexBuild.time([&] { fresh->Index.setEnabled(true); });
             extent.time([&] { fresh->CalcExtent(); });
         }
     }
@@ -270,7 +274,7 @@ int main(int argc, char **argv)
     };
     std::vector<double> queryTimes;
     double resultTotal = 0;
-    TXemMapIndex &index = map->MapIndex();
+    TXemMapIndex &index = map->Index;
     const int queries = 3000;
     queryTimes.reserve(queries);
     for (int q = 0; q < queries; ++q) {
@@ -292,7 +296,7 @@ int main(int argc, char **argv)
                 inflate.wallMedian(), load.wallMedian(), firstLoadMs);
     std::printf("load on a warm heap: %.1f ms\n", warmLoad.median());
     std::printf("load splits (warm heap): parse %.1f ms, parse+bounds %.1f ms (of which texts %.1f ms), "
-                "LoadFromStream %.1f ms, index rebuild %.1f ms, extent %.1f ms, freeing a parsed model %.1f ms\n",
+                "model load %.1f ms, index rebuild %.1f ms, extent %.1f ms, freeing a parsed model %.1f ms\n",
                 parse.median(), parseBounds.median(), parseBounds.median() - parseBoundsNoText.median(),
                 streamLoad.median(), indexBuild.median(), extent.median(), freeModel.median());
     std::printf("memory: resident growth %.1f MB, allocator bytes in use %.1f MB (index cells %.1f MB)\n",

@@ -1,9 +1,9 @@
 #pragma once
-// Shared set-up of the fuzz targets, included by the one source of each target: a widget
-// application on the offscreen platform (the map control is a widget), and leak suppressions for
-// the system's font caches, which live until exit.
+// Shared set-up of the fuzz targets, included by the one source of each target: a GUI
+// application on the offscreen platform (text bounds and pictures need fonts and image formats,
+// no widget), and leak suppressions for the system's font caches, which live until exit.
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -15,6 +15,6 @@ extern "C" const char *__lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    static QGuiApplication app(*argc, *argv);
     return 0;
 }

@@ -1,6 +1,6 @@
-// libFuzzer target: arbitrary bytes loaded as a stored map blob (raw deflate of a map stream).
+// libFuzzer target: arbitrary bytes read as a stored map blob (raw deflate of a map stream).
 #include "FuzzSupport.h"
-#include "Kartoid.h"
+#include "MapModel.h"
 
 #include <QByteArray>
 
@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static TKartoid map;
+    static MapModel map;
     const QByteArray blob = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    map.LoadFromBlob(blob);
+    loadMapBlob(map, blob);
     return 0;
 }

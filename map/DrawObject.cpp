@@ -476,13 +476,12 @@ void TDrawObject::dot(QPoint p)
 
 // ---- Fonts and text --------------------------------------------------------------------------
 
-int TDrawObject::fontPixelSize(const QString &face, int size, bool bold, bool smooth)
+double emPixelsForCell(const QString &face, double cellPixels)
 {
-    if (smooth) // an em size in pixels from the size handed over at the screen's resolution
-        return std::max(1, int(std::lround(size * 73.0 / m_dpi)) + 1);
-    // Plain fonts are asked for by cell height (ascent + descent); find the em size that gives it.
+    // Em pixels per cell pixel of each face, measured once at a large size.
+    static std::vector<std::pair<QString, double>> ratios;
     double ratio = 0;
-    for (const auto &r : m_cellRatios)
+    for (const auto &r : ratios)
         if (r.first == face) {
             ratio = r.second;
             break;
@@ -492,10 +491,18 @@ int TDrawObject::fontPixelSize(const QString &face, int size, bool bold, bool sm
         probe.setPixelSize(100);
         const QFontMetricsF m(probe);
         ratio = m.height() > 0 ? 100.0 / m.height() : 1.0;
-        m_cellRatios.emplace_back(face, ratio);
+        ratios.emplace_back(face, ratio);
     }
+    return cellPixels * ratio;
+}
+
+int TDrawObject::fontPixelSize(const QString &face, int size, bool bold, bool smooth)
+{
+    if (smooth) // an em size in pixels from the size handed over at the screen's resolution
+        return std::max(1, int(std::lround(size * 73.0 / m_dpi)) + 1);
+    // Plain fonts are asked for by cell height (ascent + descent).
     (void)bold;
-    return std::max(1, int(std::lround(size * ratio)));
+    return std::max(1, int(std::lround(emPixelsForCell(face, size))));
 }
 
 TDrawObject::FontEntry &TDrawObject::font(const QString &face, int size, bool bold, bool smooth)
@@ -550,6 +557,13 @@ void TDrawObject::setFont(const QString &face, int size, int32_t color, bool bol
     m_fontSize = size;
     m_fontColor = color;
     m_fontBold = bold;
+    m_fontByCell = false;
+}
+
+void TDrawObject::setTextObjectFont(const QString &face, int cellPixels, int32_t color)
+{
+    setFont(face, cellPixels, color, false);
+    m_fontByCell = true;
 }
 
 QSize TDrawObject::textExtent(const QString &face, int size, bool bold, const QString &text)
@@ -569,7 +583,7 @@ void TDrawObject::text(int x, int y, bool halo, const QString &text, int angle)
 {
     if (!m_canvas || text.isEmpty())
         return;
-    const FontEntry &e = font(m_fontFace, m_fontSize, m_fontBold, m_smooth);
+    const FontEntry &e = font(m_fontFace, m_fontSize, m_fontBold, m_smooth && !m_fontByCell);
     const QFont &f = e.font;
     const qreal ascent = e.metrics.ascent();
     QColor textColour = colour(m_fontColor);

@@ -59,6 +59,11 @@ struct TXemCanvasBrush {
     bool operator==(const TXemCanvasBrush &) const = default;
 };
 
+// Em size in pixels of a font of `face` whose cell (ascent + descent, the full line height) is
+// `cellPixels` high. Text objects store their size as this full line height: their boxes are
+// measured and their characters drawn at the em size given here.
+double emPixelsForCell(const QString &face, double cellPixels);
+
 // 32-bit hash of a key: start 0; for each byte position i, rotate left by 5 and xor the 32-bit
 // little-endian word read at byte i (bytes beyond the key read as 0).
 uint32_t StyleHash(const void *key, int size);
@@ -113,6 +118,8 @@ public:
     // Text state: face, size (plain: cell height in pixels; smooth: the size the label and text
     // code hands over, turned into an em size in pixels), colour and weight.
     void setFont(const QString &face, int size, int32_t color, bool bold);
+    // Text-object font: `cellPixels` is the full line height in both back ends (emPixelsForCell).
+    void setTextObjectFont(const QString &face, int cellPixels, int32_t color);
     // Draws `text` with its top-left at (x, y), turned counter-clockwise by angle / 10 degrees.
     // halo: a border in the brush colour around the letters and no background; otherwise a
     // solid brush fills the text box first.
@@ -186,11 +193,10 @@ private:
     int m_fontSize = 10;
     int32_t m_fontColor = 0;
     bool m_fontBold = false;
+    bool m_fontByCell = false; // the size is a cell height whatever the back end
 
     std::vector<FontEntry> m_fonts;
     int m_lastFont = -1;
-    // Em pixel size per cell pixel of each face (plain back end fonts are given by cell height).
-    std::vector<std::pair<QString, double>> m_cellRatios;
     QPainterPath m_path; // kept as a member to reuse its allocation
 
     // Wide outlines are drawn as separate segments (the raster engine's fast line rasteriser)

@@ -1,5 +1,6 @@
 #include "Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 int roundEven(double value)
@@ -124,4 +125,10 @@ QRect FitGraphicRect(const QRect &rect, const QSize &picture)
     const QSize fitted = picture.scaled(rect.size(), Qt::KeepAspectRatio);
     return QRect(rect.left() + (rect.width() - fitted.width()) / 2, rect.top() + (rect.height() - fitted.height()) / 2,
                  fitted.width(), fitted.height());
+}
+
+int ContrastColor(int color)
+{
+    const int r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    return std::max({r, g, b}) >= 150 ? 0x000000 : 0xFFFFFF;
 }

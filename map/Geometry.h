@@ -36,3 +36,6 @@ QRect FitGraphicRect(const QRect &rect, const QSize &picture);
 
 // Round half to even, as the engine rounds everywhere.
 int roundEven(double value);
+
+// clBlack when the largest of a TColor's red, green and blue is 150 or more, else clWhite.
+int ContrastColor(int color);

@@ -3,24 +3,37 @@
 // street and town dictionaries, spatial index), the edit buffer through which every object is
 // created, changed and deleted, the loader of map streams, the object queries, and the view.
 //
-// The class is one facade implemented across files by concern:
+// The class is the facade over parts that work without it:
+//   MapModel       the objects, header, dictionaries, extent, index, queries and streams
+//   MapViewport    the view (scale, window, output factor) and every coordinate conversion
+//   MapRenderer    drawing a model through a viewport onto any painter
+//   MapHitTest     which objects lie under a point
+// and carries itself, across files by concern:
 //   KartoidModel.cpp   edit buffer, object operations, bitsets, linked maps
-//   KartoidBounds.cpp  bounding boxes and extent (text boxes are measured with the label fonts)
-//   KartoidStream.cpp  loading (and writing) map streams and deflated blobs
-//   KartoidQuery.cpp   dictionary look-ups, finding objects by id and address, the view rectangle
-//   KartoidView.cpp    view state (scale, window position) and conversions
+//   KartoidStream.cpp  loading a map into the model, progress and the object check
+//   KartoidQuery.cpp   queries that fill FoundList, showing objects, the view rectangle
+//   KartoidView.cpp    moving the view (scale, centre, fit, scroll, fly)
+//   KartoidRender.cpp  the back buffer, paint and the render settings
+//   KartoidOverview.cpp  the overview picture and moving the view from it (TSmallPreView)
+//   KartoidPrint.cpp   printing pages and the layout sketch (TXemMapPrint is its dialog)
+//   Kartoid{Input,Selection,Blink}.cpp  instruments, selection, blinking, hints
 //
-// Coordinate spaces: world units (float, X right, Y down) for everything stored; screen pixels
-// of the control for the view. Scale is a percentage: 100 = one world unit per pixel.
+// Coordinate spaces: see MapViewport.h. Scale is a percentage: 100 = one world unit per pixel.
 
 #include "Building3D.h"
+#include "CategorySet.h"
 #include "DrawObject.h"
+#include "MapModel.h"
+#include "MapRenderEvents.h"
 #include "MapTypes.h"
+#include "MapViewport.h"
 #include "MyImage.h"
 #include "XemDictionary.h"
 #include "XemMapIndex.h"
 #include "XemMapOptions.h"
+#include "XemMapPrinterSettings.h"
 
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -29,8 +42,28 @@
 #include <vector>
 
 class TXemIcon;
-class KartoidRenderer;
+class TSmallPreView;
+class MapRenderer;
+class MapHitTest;
 class QPainter;
+class QPrinter;
+
+// The print state of a map control: true only during a run, measured from the printer at its
+// start (printer pixels; Ppmm printer pixels per millimetre, used for both axes).
+struct TXemPrintState {
+    bool Printing = false;
+    bool LayoutMode = false; // the layout sketch is printed (no scale text)
+    int PrinterDpiX = 0;
+    int PrinterDpiY = 0;
+    float Ppmm = 0;
+    int MarginLeftPx = 0, MarginRightPx = 0, MarginTopPx = 0, MarginBottomPx = 0;
+    int PageWidth = 0, PageHeight = 0; // the whole sheet
+    int PrintableWidth = 0, PrintableHeight = 0;
+    int PageColumn = 1, PageRow = 1; // 1-based number of the page being printed
+    QString PrintTitle;
+    int PagesPrinted = 0;  // by the last run
+    QRectF LastPageRect;   // world rectangle of the last page printed
+};
 
 // Instruments of the map control (the editing ones are never enabled by the guide).
 enum TInstrument {
@@ -56,25 +89,7 @@ enum TInstrument {
     iGraphModify,
 };
 
-// The part of a map that linked maps share: objects, header, dictionaries and spatial index.
-struct MapDocument {
-    MapDocument();
-    ~MapDocument();
-    MapDocument(const MapDocument &) = delete;
-    MapDocument &operator=(const MapDocument &) = delete;
-
-    TXemMapList ObjectList;
-    TKartoidHeader Header;
-    XemDictionary StreetDict;
-    XemDictionary TownDict;
-    TXemMapIndex Index;
-};
-
-struct TXemMapExtent {
-    float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
-};
-
-class TKartoid : public QWidget, public TMyImage
+class TKartoid : public QWidget, public TMyImage, public MapRenderEvents
 {
     Q_OBJECT
 
@@ -89,6 +104,9 @@ public:
     static void showErrorMessage(const QString &text);
 
     // ---- Model -------------------------------------------------------------------------------
+    // The model shown (our own, or the main map's while linked).
+    MapModel &Model() { return *m_doc; }
+    const MapModel &Model() const { return *m_doc; }
     int ObjectCount() const { return int(m_doc->ObjectList.size()); }
     const TXemMapList &ObjectList() const { return m_doc->ObjectList; }
     // The stored record at index, or nullptr outside the list.
@@ -100,7 +118,7 @@ public:
     const TKartoidHeader &Header() const { return m_doc->Header; }
     XemDictionary &StreetDict() { return m_doc->StreetDict; }
     XemDictionary &TownDict() { return m_doc->TownDict; }
-    const TXemMapExtent &MapExtent() const { return m_extent; }
+    const TXemMapExtent &MapExtent() const { return m_doc->Extent; }
 
     QString NameMap() const { return m_doc->Header.NameMap.text(); }
     void setNameMap(const QString &name) { m_doc->Header.NameMap.setText(name); }
@@ -152,7 +170,7 @@ public:
     void ClearMap();
 
     // Category bitsets over 0..512 000 (outside numbers: setters ignore, getters read clear).
-    static constexpr int MaxCategory = 512000;
+    static constexpr int MaxCategory = CategorySet::MaxCategory;
     bool Filter() const { return m_filter; }
     void setFilter(bool on);
     void SetFilterBit(int category, bool on);
@@ -209,15 +227,15 @@ public:
 
     int16_t StreetId(const QString &name);
     int16_t TownId(const QString &name);
-    int FindStreet(const QString &name) const;
-    int FindTown(const QString &name) const;
-    int FindStreetByWords(const QString &name) const;
-    int FindTownByWords(const QString &name) const;
-    QString StreetName(int id) const;
-    QString TownName(int id) const;
+    int FindStreet(const QString &name) const { return m_doc->FindStreet(name); }
+    int FindTown(const QString &name) const { return m_doc->FindTown(name); }
+    int FindStreetByWords(const QString &name) const { return m_doc->FindStreetByWords(name); }
+    int FindTownByWords(const QString &name) const { return m_doc->FindTownByWords(name); }
+    QString StreetName(int id) const { return m_doc->StreetName(id); }
+    QString TownName(int id) const { return m_doc->TownName(id); }
     // (name, id) pairs in dictionary order, for combo boxes.
-    std::vector<std::pair<QString, int>> GetStreets() const;
-    std::vector<std::pair<QString, int>> GetTowns() const;
+    std::vector<std::pair<QString, int>> GetStreets() const { return m_doc->StreetDict.pairs(); }
+    std::vector<std::pair<QString, int>> GetTowns() const { return m_doc->TownDict.pairs(); }
 
     int FindById(int id, bool fromEnd);
     int FindByAddress(int category, const QString &town, const QString &house, const QString &street);
@@ -236,20 +254,56 @@ public:
     float MouseMapY() const { return m_mouseMapY; }
 
     // ---- View ---------------------------------------------------------------------------------
-    double Scale() const { return m_scale; }
+    // The screen view (its size follows the control's).
+    const MapViewport &Viewport() const
+    {
+        m_view.setSize(QSize(width(), height()));
+        return m_view;
+    }
+    double Scale() const { return m_view.scale(); }
     void setScale(double scale);
-    float XWind() const { return m_xWind; }
-    float YWind() const { return m_yWind; }
+    float XWind() const { return m_view.xWind(); }
+    float YWind() const { return m_view.yWind(); }
     void setXWind(float x);
     void setYWind(float y);
     float ViewWidth() const { return m_viewWidth; }
     float ViewHeight() const { return m_viewHeight; }
-    double ZoomFactor() const { return m_zoomFactor; }
+    double ZoomFactor() const { return m_view.zoomFactor(); }
     void GetCenter(float &x, float &y);
     void ShowRect(float x1, float y1, float x2, float y2);
     // Marks the picture for a full render and schedules a repaint.
     void RedrawMap();
     bool fullRedrawPending() const { return m_fullRedraw; }
+
+    // ---- Printing -----------------------------------------------------------------------------
+    tXemMapPrinterSettings &PrinterSettings();
+    const TXemPrintState &PrintState() const { return m_print; }
+    // The title printed above the frame (PrintMap sets it from NameMap and the dialog).
+    void setPrintTitle(const QString &title) { m_print.PrintTitle = title; }
+    // The print dialog, then pages or the layout sketch on Printer().
+    void PrintMap();
+    // The printer PrintMap prints on (the system's default printer until the dialog changes it).
+    QPrinter &Printer();
+    // Prints the screen or the whole map in pages (layout: the layout sketch of the whole map).
+    // False when nothing could be printed. The screen view is unchanged.
+    bool PrintPages(QPrinter &printer, bool layout);
+    void MeasurePrinter(QPrinter &printer);
+    // One page: decorations, then the world rectangle fitted into the printable area.
+    void RenderPage(QPainter &canvas, float x1, float y1, float x2, float y2);
+
+    // ---- Overview -----------------------------------------------------------------------------
+    // The overview this map renders for. Linking one that is linked to another map shows an
+    // error and keeps the old link.
+    TSmallPreView *SmallView() const;
+    void setSmallView(TSmallPreView *view);
+    // Renders the picture of the whole map for the overview (with a linked overview and a map).
+    void PaintSmallView();
+    // Copies the overview picture into the overview and draws the main view's frame on it.
+    void UpdateSmallView();
+    // Centres the main view, at its scale, on the world point under an overview pixel.
+    void OverviewGoto(int y, int x);
+    // The rendered overview picture (overview pixels).
+    const QImage &SmallViewPicture() const;
 
     // Icon libraries the map draws notes from (nullptr: the built-in "Default" library).
     TXemIcon *XemMapIcon() const { return m_xemMapIcon; }
@@ -275,8 +329,8 @@ public:
     static constexpr int PointBufferSize = 100000;
     QPoint *PointBuffer();
     // Extra multiplier for the output device; 1 on the screen (each screen render resets it).
-    float OutputFactor() const { return m_outputFactor; }
-    void setOutputFactor(float factor) { m_outputFactor = factor; }
+    float OutputFactor() const { return m_view.outputFactor(); }
+    void setOutputFactor(float factor) { m_view.setOutputFactor(factor); }
 
     void CentreAt(double scale, float y, float x);
     // Direction 0 left, 1 up, 2 right, 3 down, 4 up-left, 5 up-right, 6 down-right, 7 down-left;
@@ -325,8 +379,6 @@ public:
     // 3D view.
     bool view3DActive() const; // View3D on and Scale >= MinScale3D
     const TDepthLine &DepthLine() const;
-    // Height of an object for the 3D view: the stored height, then OnHeightObject.
-    float objectHeight(const TXemMapObjectMem &object);
     // Roof and walls of a raised polygon in device pixels for the current view; false (flat) when
     // the 3D view is off, the object is not a raised polygon or has more than 500 points.
     bool buildingGeometry(const TXemMapObjectMem &object, TBuilding3D &out);
@@ -339,23 +391,7 @@ public:
     // folder and removes them. Returns how many were removed.
     int CheckObjects();
 
-    // Render events.
-    std::function<void(QPainter &canvas)> OnBeforeRisovan;
-    // The view rectangle in world units (not grown for the 3D view).
-    std::function<void(QPainter &canvas, float x, float y, float x1, float y1)> OnPaintBackground;
-    std::function<void(const TXemMapObjectMem &object, bool &visible)> OnFilteredObject;
-    std::function<void(const TXemMapObjectMem &object, float &height)> OnHeightObject;
-    std::function<void(const TXemMapObjectMem &group, const TXemMapObjectMem &object, uint8_t &alpha,
-                       TXemCanvasPen &pen, TXemCanvasBrush &brush, bool flagBorder)>
-        OnPaintObject;
-    // style: xemLineStandart or xemLineRailRoad; points: the converted device points.
-    std::function<void(const TXemMapObjectMem &object, int &style, std::vector<QPoint> &points)> OnPaintPolyLineEvent;
-    std::function<void(const TXemMapObjectMem &object, int x, int y, int numberPixel, double koef, QPainter &canvas)>
-        OnPixelLineEvent;
-    std::function<void(const TXemMapObjectMem &object, bool &visible, int &x, int &y, int32_t objectColor,
-                       int32_t &fontColor, int32_t &backgroundColor, int32_t &borderColor, int &fontSize, QString &text)>
-        OnPaintAddress;
-    std::function<void(QPainter &canvas)> OnAfterRisovan;
+    // Render events: the MapRenderEvents hooks (OnBeforeRisovan ... OnAfterRisovan), and:
     std::function<void(QImage &overlay)> OnBeforePaint;
 
 protected:
@@ -434,9 +470,8 @@ public:
     // True when the object at `index` is in the blink list and the phase is "on": the renderer
     // then draws a copy of it through blinkColours (and without OnPaintObject).
     bool isBlinking(int index) const;
-    // Applies the "on" phase colours to a copy of a record: the pen colour's bitwise complement
-    // and the brush colour's (255 - r, 255 - g, 255 - b), then OnBlinkObject. Group members are
-    // coloured the same way. Leaves the copy alone in the "off" phase.
+    // Applies the "on" phase colours to a copy of a record (MapRenderEvents::blinkColours);
+    // leaves the copy alone in the "off" phase.
     void blinkColours(TXemMapObjectMem &copy);
     void StartBlink(const std::vector<int> &indexes, int high);
     void StopBlink();
@@ -461,7 +496,6 @@ public:
     std::function<void(TKartoid *, QString &text, double segment, double total)> OnMeasure;
     // active: the control chose a cursor of its own (false: the default cursor).
     std::function<void(int &cursor, bool &active)> OnCursorChange;
-    std::function<void(const TXemMapObjectMem &object, TXemMapPen &pen, TXemMapBrush &brush)> OnBlinkObject;
     std::function<void(TKartoid *)> OnChangeInstrument;
     std::function<void(TKartoid *)> OnMouseEnter;
     std::function<void(TKartoid *)> OnMouseLeave;
@@ -515,22 +549,20 @@ private:
     bool sharedWithStored(const void *block) const;
     void releaseBufferShape();
     void discardBufferPrivateData();
-    void decodeAddress(const TXemMapObjectMem &rec, TAdres &out) const;
+    void decodeAddress(const TXemMapObjectMem &rec, TAdres &out) const { out = m_doc->decodeAddress(rec); }
+    TXemTextFaces textFaces() const { return {m_options.FontSystem(), m_options.FontSystem1()}; }
     void storeBufferAddress();
     void pushChangeToLinkedMaps();
     void receiveFromMain(const TKartoid &main);
     void unlinkFromMain();
     void freeAllObjects();
     void fireProgress();
-    void extendExtent(const TXemMapObjectMem &rec);
 
-    // The document in use: our own, or the main map's while linked.
-    std::unique_ptr<MapDocument> m_ownDoc;
-    MapDocument *m_doc = nullptr;
+    // The model in use: our own, or the main map's while linked.
+    std::unique_ptr<MapModel> m_ownDoc;
+    MapModel *m_doc = nullptr;
     TKartoid *m_mainKartoid = nullptr;
     std::vector<TKartoid *> m_linkedMaps;
-
-    TXemMapExtent m_extent;
 
     TXemMapObjectMem m_buffer;
     TAdres m_bufferAddress;
@@ -544,8 +576,8 @@ private:
     TXemMapText m_defaultText;
 
     bool m_filter = false;
-    std::vector<uint16_t> m_filterSet;
-    std::vector<uint16_t> m_pickSet;
+    CategorySet m_filterSet;
+    CategorySet m_pickSet;
 
     TXemMapOptions m_options;
     TInstrument m_instrument = iPick;
@@ -561,10 +593,8 @@ private:
     float m_mouseMapX = 0;
     float m_mouseMapY = 0;
 
-    double m_scale = 100;
-    double m_zoomFactor = 1;
-    float m_xWind = 0;
-    float m_yWind = 0;
+    // The screen view; its size is brought up to the control's wherever it is read.
+    mutable MapViewport m_view;
     float m_viewWidth = 0;
     float m_viewHeight = 0;
     bool m_fullRedraw = true;
@@ -572,21 +602,30 @@ private:
     TXemIcon *m_xemMapIcon = nullptr;
 
     // ---- Rendering state (private) -------------------------------------------------------------
-    friend class KartoidRenderer;
     struct RendererDeleter {
-        void operator()(KartoidRenderer *renderer) const;
+        void operator()(MapRenderer *renderer) const;
     };
-    static KartoidRenderer *createRenderer(TKartoid *map);
+    struct HitTestDeleter {
+        void operator()(MapHitTest *hitTest) const;
+    };
+    static MapRenderer *createRenderer(TKartoid *map);
+    static MapHitTest *createHitTest();
+    // Brings the renderer's settings and options up to date with the control.
     void syncOptions();
+    // The render settings of the screen.
+    void applyRenderSettings();
     bool renderTo(const QRect *rects, int count);
     void shiftBackBuffer(int dx, int dy);
 
-    float m_outputFactor = 1.0f;
     bool m_paintEnabled = true;
+    bool m_rendering = false; // a render runs; nested renders are ignored
+    bool m_painting = false;  // the paint handler runs; nested paints are ignored
     int32_t m_backgroundColor = 32768;
     int m_flyFrames = 0;
-    // Everything else of the renderer; created with the control (attributes, buffers, lists).
-    std::unique_ptr<KartoidRenderer, RendererDeleter> m_render{createRenderer(this)};
+    QImage m_overlay;
+    // The renderer of the screen (draw lists, point buffer, back end, caches); created with the control.
+    std::unique_ptr<MapRenderer, RendererDeleter> m_render{createRenderer(this)};
+    std::unique_ptr<MapHitTest, HitTestDeleter> m_hitTest{createHitTest()};
     // ---- end of rendering state ------------------------------------------------------------------
 
     // ---- Input state (private) -----------------------------------------------------------------
@@ -613,10 +652,24 @@ private:
     void endAction();
     void finishDrawing();
     void finishRegion();
-    // depth 0: a top-level object (only those are raised in the 3D view); group members deeper.
-    bool hitRecord(float x, float y, const TXemMapObjectMem &rec, int depth);
-    QSizeF noteIconSize(const TXemMapObjectMem &rec);
-    TXemIcon &noteIcons();
+    // Printing (KartoidPrint.cpp).
+    bool printStep(double &sx, double &sy, double &halfW, double &halfH) const;
+    void drawPageDecorations(QPainter &canvas, double z);
+    void drawScaleBar(QPainter &canvas, double z);
+    bool printLayoutSheet(QPrinter &printer, double sx, double sy);
+    tXemMapPrinterSettings m_printerSettings;
+    TXemPrintState m_print;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<MapRenderer, RendererDeleter> m_printRender;
+    // The overview's viewport, fitted around the extent; false without an overview or a map.
+    bool overviewViewport(MapViewport &out) const;
+    TSmallPreView *m_smallView = nullptr;
+    QImage m_smallPicture;
+    std::unique_ptr<MapRenderer, RendererDeleter> m_overviewRender;
+    // Hit-testing with the control's settings.
+    MapHitTest &hitTest();
+    // The objects drawn in the blink colours now (sorted), or nullptr.
+    const std::vector<int> *blinkingIndexes() const;
     // Everything else of the input side (pointer, measure, band, selection, blink timer, hints);
     // created with the control.
     std::unique_ptr<InputState, InputStateDeleter> m_input{createInputState(this)};

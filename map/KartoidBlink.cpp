@@ -28,18 +28,14 @@ bool TKartoid::isBlinking(int index) const
 
 void TKartoid::blinkColours(TXemMapObjectMem &copy)
 {
-    if (!m_input->blinkPhase)
-        return;
-    TXemMapPen pen = copy.Pen;
-    TXemMapBrush brush = copy.Brush;
-    pen.Color = ~pen.Color;
-    const int32_t c = brush.Color;
-    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-    brush.Color = int32_t((255 - r) | (255 - g) << 8 | (255 - b) << 16);
-    if (OnBlinkObject)
-        OnBlinkObject(copy, pen, brush);
-    copy.Pen = pen;
-    copy.Brush = brush;
+    if (m_input->blinkPhase)
+        MapRenderEvents::blinkColours(copy);
+}
+
+const std::vector<int> *TKartoid::blinkingIndexes() const
+{
+    const InputState &st = *m_input;
+    return st.blinkPhase && !st.blinkSorted.empty() ? &st.blinkSorted : nullptr;
 }
 
 void TKartoid::StartBlink(const std::vector<int> &indexes, int high)
@@ -92,8 +88,8 @@ void TKartoid::RefreshObject(int index)
 {
     if (ObjectCount() == 0 || index < 0 || index >= ObjectCount())
         return;
-    SetViewRect(m_xWind, m_yWind, float(m_xWind + width() * 100.0 / m_scale),
-                float(m_yWind + height() * 100.0 / m_scale));
+    SetViewRect(m_view.xWind(), m_view.yWind(), float(m_view.xWind() + width() * 100.0 / m_view.scale()),
+                float(m_view.yWind() + height() * 100.0 / m_view.scale()));
     if (!IsObjectInView(ObjectList(), index))
         return;
     const QRect rect = objectRefreshRect(index);

@@ -279,10 +279,10 @@ bool TKartoid::AutoScroll()
     st.autoScrolling = true;
     bool scrolled = false;
     while (st.pressed && st.scrollDirection >= 0) {
-        const float x = m_xWind, y = m_yWind;
+        const float x = m_view.xWind(), y = m_view.yWind();
         const int step = m_options.StepScroll();
         ScrollMap(st.scrollDirection, step, step);
-        scrolled = scrolled || x != m_xWind || y != m_yWind;
+        scrolled = scrolled || x != m_view.xWind() || y != m_view.yWind();
         update();
         waitProcessingEvents(m_options.DelayScroll());
         if (!guard)
@@ -564,7 +564,7 @@ void TKartoid::endAction()
 
 void TKartoid::linzaZoom(float x, float y, bool zoomIn)
 {
-    const double s = m_scale;
+    const double s = m_view.scale();
     if (zoomIn) {
         const double d = m_options.mpLinzaDouble() ? s : s * m_options.StepLinza() / 100;
         CentreAt(std::min(s + d, kMaxLinzaScale), y, x);
@@ -697,12 +697,12 @@ void TKartoid::dragMove(QPoint p)
     if (st.dragBusy)
         return;
     st.dragBusy = true;
-    const double k = 100.0 / m_scale;
+    const double k = 100.0 / m_view.scale();
     const float x = float(st.dragCentreX - (p.x() - st.dragStart.x()) * k);
     const float y = float(st.dragCentreY - (p.y() - st.dragStart.y()) * k);
-    const TXemMapExtent &e = m_extent;
+    const TXemMapExtent &e = m_doc->Extent;
     if (!m_options.LockScrollOutMap() || (x >= e.MinX && x <= e.MaxX && y >= e.MinY && y <= e.MaxY)) {
-        CentreAt(m_scale, y, x);
+        CentreAt(m_view.scale(), y, x);
         update();
     }
     st.dragBusy = false;

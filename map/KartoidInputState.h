@@ -1,19 +1,16 @@
 #pragma once
 // The input side's state of TKartoid, kept out of the facade's header: pointer and button
 // state, the measure polyline, the rubber band, drag and pan anchors, the selection, the blink
-// list and timer, the hints and the picking buffers. Shared by KartoidInput.cpp,
-// KartoidHitTest.cpp, KartoidSelection.cpp and KartoidBlink.cpp.
+// list and timer and the hints. Shared by KartoidInput.cpp, KartoidSelection.cpp and
+// KartoidBlink.cpp.
 
-#include "Building3D.h"
 #include "Kartoid.h"
 #include "XemHint.h"
 
-#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 
-#include <cstdint>
 #include <vector>
 
 struct TKartoid::InputState {
@@ -73,25 +70,4 @@ struct TKartoid::InputState {
 
     // ---- Hints ----
     TXemHint hint;
-
-    // ---- Picking ----
-    // Candidate de-duplication: seen[i] == stamp when object i was already tested.
-    std::vector<uint32_t> seen;
-    uint32_t stamp = 0;
-    struct Found {
-        int layer;
-        int raised; // 0 flat, 1 raised building (drawn after the layer's flat objects)
-        int key;    // flat: object index; raised: minus the depth (nearest last)
-        int index;
-    };
-    std::vector<Found> found;
-    TBuilding3D building; // reused for every raised polygon tested
-    std::vector<TXemPoint> flat; // flattened Bezier or ellipse outline, reused
-
-    // Pixel sizes of note icons keyed by the stored note's library and icon name bytes (the
-    // icon libraries' own picture cache is small and decodes again on every miss), with the
-    // largest half-size of any icon; both dropped when the libraries change (iconStamp).
-    QHash<QByteArray, QSize> iconSizes;
-    double maxIconHalf = 16;
-    uint64_t iconStamp = 0;
 };

@@ -3,12 +3,14 @@
 
 #include "Kartoid.h"
 
+
 #include "Geometry.h"
 #include "MapObjects.h"
 #include "platform/Fonts.h"
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPrinter>
 
 #include <cmath>
 #include <cstring>
@@ -20,8 +22,6 @@ TKartoid::MessageHook &messageHook()
     static TKartoid::MessageHook hook;
     return hook;
 }
-
-constexpr int kBitsetWords = 32002;
 
 // TDateTime of a moment: days since 1899-12-30 with the time of day as the fraction.
 double toDelphiDateTime(const QDateTime &moment)
@@ -37,24 +37,9 @@ QString cut(const QString &text, int length)
 
 } // namespace
 
-MapDocument::MapDocument()
-    : Index(&ObjectList)
-{
-    std::memset(&Header, 0, sizeof(Header));
-    ObjectList.reserve(20000);
-}
-
-MapDocument::~MapDocument()
-{
-    for (TXemMapObjectMem *rec : ObjectList)
-        xem::freeObject(rec);
-}
-
 TKartoid::TKartoid(QWidget *parent)
     : QWidget(parent)
-    , m_ownDoc(std::make_unique<MapDocument>())
-    , m_filterSet(kBitsetWords, 0xFFFF)
-    , m_pickSet(kBitsetWords, 0xFFFF)
+    , m_ownDoc(std::make_unique<MapModel>())
 {
     fonts::installSubstitutions();
     m_doc = m_ownDoc.get();
@@ -74,6 +59,7 @@ TKartoid::~TKartoid()
         map->setMainKartoid(nullptr);
     discardBufferPrivateData();
     unlinkFromMain();
+    setSmallView(nullptr);
 }
 
 void TKartoid::setErrorMessageHook(MessageHook hook)
@@ -92,9 +78,7 @@ void TKartoid::showErrorMessage(const QString &text)
 
 TXemMapObjectMem *TKartoid::Object(int index) const
 {
-    if (index < 0 || index >= ObjectCount())
-        return nullptr;
-    return m_doc->ObjectList[size_t(index)];
+    return m_doc->Object(index);
 }
 
 bool TKartoid::GetObjectRecord(const TXemMapList &list, int index, TXemMapObjectMem &out)
@@ -108,6 +92,8 @@ bool TKartoid::GetObjectRecord(const TXemMapList &list, int index, TXemMapObject
 void TKartoid::setMashtab(int value)
 {
     m_doc->Header.Mashtab = value;
+    // The map's scale number is the default custom print scale.
+    m_printerSettings.CustomMashtab = value;
 }
 
 bool TKartoid::refusedByLock(const TXemMapObjectMem &rec) const
@@ -201,19 +187,6 @@ void TKartoid::NewObject()
     markFullRedraw();
     if (OnAfterAppendObject)
         OnAfterAppendObject(this);
-}
-
-void TKartoid::decodeAddress(const TXemMapObjectMem &rec, TAdres &out) const
-{
-    out = TAdres();
-    if (!rec.HasAddress || !rec.AddressBlock)
-        return;
-    const TXemMapAddress address = *rec.AddressBlock;
-    out.Town = TownName(address.TownId);
-    out.Street = StreetName(address.StreetId);
-    out.House = cut(address.House.text(), 12);
-    out.Street1 = StreetName(address.Street1Id);
-    out.House1 = cut(address.House1.text(), 12);
 }
 
 void TKartoid::EditObject(int index)
@@ -323,7 +296,7 @@ void TKartoid::PostObject()
         }
     }
     m_doc->Header.ObjectCount = ObjectCount();
-    extendExtent(m_buffer);
+    m_doc->extendExtent(m_buffer);
     // Linked maps get the new count and extent (and our buffer when they edit the same object).
     pushChangeToLinkedMaps();
     markFullRedraw();
@@ -331,15 +304,14 @@ void TKartoid::PostObject()
         OnAfterPostObject(this);
 }
 
-void TKartoid::extendExtent(const TXemMapObjectMem &rec)
+void TKartoid::CalcBounds(TXemMapObjectMem &rec)
 {
-    for (int corner : {0, 2}) {
-        const float x = rec.Corners[corner].X, y = rec.Corners[corner].Y;
-        m_extent.MinX = std::min(m_extent.MinX, x);
-        m_extent.MinY = std::min(m_extent.MinY, y);
-        m_extent.MaxX = std::max(m_extent.MaxX, x);
-        m_extent.MaxY = std::max(m_extent.MaxY, y);
-    }
+    MapModel::CalcBounds(rec, textFaces());
+}
+
+void TKartoid::CalcExtent()
+{
+    m_doc->CalcExtent();
 }
 
 void TKartoid::DeleteObject(int index, bool recalcExtent)
@@ -376,8 +348,8 @@ void TKartoid::CloneObject(float dx, float dy)
         showErrorMessage(QStringLiteral("Ошибка! Нет объекта в буфере редактирования !"));
         return;
     }
-    const float wx = float(dx * 100.0 / m_scale);
-    const float wy = float(dy * 100.0 / m_scale);
+    const float wx = float(dx * 100.0 / m_view.scale());
+    const float wy = float(dy * 100.0 / m_view.scale());
     // The copy's group members take fresh IDs after the one NewObject hands to the copy itself.
     int32_t counter = m_doc->Header.NextId + 1;
     TXemMapObjectMem copy;
@@ -574,13 +546,6 @@ void TKartoid::SendToBack(int index)
 
 // ---- Whole map -------------------------------------------------------------------------------------
 
-void TKartoid::freeAllObjects()
-{
-    for (TXemMapObjectMem *rec : m_doc->ObjectList)
-        xem::freeObject(rec);
-    m_doc->ObjectList.clear();
-}
-
 void TKartoid::DropUndo()
 {
     const bool had = !m_undoSteps.empty();
@@ -595,15 +560,10 @@ void TKartoid::ClearMap()
     StartBlink({}, -1);
     ClearSelection();
     discardBufferPrivateData();
-    m_doc->Index.ClearIndex();
-    freeAllObjects();
+    m_doc->clear();
     DropUndo();
-    m_doc->StreetDict.clear();
-    m_doc->TownDict.clear();
-    std::memset(&m_doc->Header, 0, sizeof(m_doc->Header));
     m_bufferAddress = TAdres();
     m_bufferValid = false;
-    m_extent = TXemMapExtent();
     setScale(100);
     RedrawMap();
     pushChangeToLinkedMaps();
@@ -619,44 +579,24 @@ void TKartoid::setFilter(bool on)
     RedrawMap();
 }
 
-namespace {
-void setBit(std::vector<uint16_t> &set, int category, bool on)
-{
-    if (category < 0 || category > TKartoid::MaxCategory)
-        return;
-    const uint16_t mask = uint16_t(1u << (category % 16));
-    if (on)
-        set[size_t(category / 16)] |= mask;
-    else
-        set[size_t(category / 16)] &= uint16_t(~mask);
-}
-
-bool getBit(const std::vector<uint16_t> &set, int category)
-{
-    if (category < 0 || category > TKartoid::MaxCategory)
-        return false;
-    return set[size_t(category / 16)] & (1u << (category % 16));
-}
-} // namespace
-
 void TKartoid::SetFilterBit(int category, bool on)
 {
-    setBit(m_filterSet, category, on);
+    m_filterSet.set(category, on);
 }
 
 bool TKartoid::GetFilterBit(int category) const
 {
-    return getBit(m_filterSet, category);
+    return m_filterSet.test(category);
 }
 
 void TKartoid::SetPickBit(int category, bool on)
 {
-    setBit(m_pickSet, category, on);
+    m_pickSet.set(category, on);
 }
 
 bool TKartoid::GetPickBit(int category) const
 {
-    return getBit(m_pickSet, category);
+    return m_pickSet.test(category);
 }
 
 const std::vector<std::pair<QString, int>> &TKartoid::CategoryNames()
@@ -707,8 +647,7 @@ const std::vector<std::pair<QString, int>> &TKartoid::CategoryNames()
 
 int TKartoid::ContrastColor(int color)
 {
-    const int r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-    return std::max({r, g, b}) >= 150 ? 0x000000 : 0xFFFFFF;
+    return ::ContrastColor(color);
 }
 
 // ---- Linked maps -----------------------------------------------------------------------------------
@@ -738,7 +677,6 @@ void TKartoid::setMainKartoid(TKartoid *main)
         m_mainKartoid = main;
         main->m_linkedMaps.push_back(this);
         m_doc = main->m_doc;
-        m_extent = main->m_extent;
     } else {
         CalcExtent();
     }
@@ -747,7 +685,6 @@ void TKartoid::setMainKartoid(TKartoid *main)
 
 void TKartoid::receiveFromMain(const TKartoid &main)
 {
-    m_extent = main.m_extent;
     if (m_bufferValid && main.m_bufferValid && m_bufferSource && m_bufferSource == main.m_bufferSource) {
         std::memcpy(&m_buffer, &main.m_buffer, sizeof(m_buffer));
         m_bufferAddress = main.m_bufferAddress;

@@ -7,6 +7,7 @@
 // none of them ever leaves a trace.
 
 #include "KartoidInputState.h"
+#include "MapHitTest.h"
 
 #include "Geometry.h"
 #include "MapCursors.h"
@@ -501,4 +502,34 @@ void TKartoid::dragHandle(QPoint p)
     CalcBounds(rec);
     RedrawMap();
     update();
+}
+
+// ---- Picking ---------------------------------------------------------------------------------------
+
+int TKartoid::HitTestObject(float x, float y, int index, const TXemMapList &list)
+{
+    if (index < 0 || size_t(index) >= list.size() || !list[size_t(index)])
+        return -1;
+    return hitTest().hitRecord(Viewport(), x, y, *list[size_t(index)], &list == &m_doc->ObjectList ? 0 : 1) ? index : -1;
+}
+
+bool TKartoid::FindObjectsAt(float x, float y)
+{
+    m_foundList = hitTest().findObjectsAt(*m_doc, Viewport(), x, y);
+    return !m_foundList.empty();
+}
+
+int TKartoid::PickObjectAt(float x, float y)
+{
+    FindObjectsAt(x, y);
+    const int result = m_foundList.empty() ? -1 : m_foundList.back();
+    if (result >= 0) {
+        EditObject(result);
+        m_input->selected = true;
+    } else {
+        ClearSelection();
+    }
+    if (OnAfterLocate)
+        OnAfterLocate(this, result >= 0);
+    return result;
 }

@@ -1,25 +1,15 @@
-// Loading and saving of the map control's model: a map stream replaces the whole model (objects,
-// dictionaries, header, extent, index, undo steps and edit buffer); a stored blob is a raw-deflate
-// compressed map stream.
+// Loading a map into the control: the model reads the stream, the control reports progress, runs
+// the object check when asked, and shows the loaded map.
 
 #include "Kartoid.h"
 
 #include "Geometry.h"
-#include "MapStreamReader.h"
-#include "MapStreamWriter.h"
 #include "RawDeflate.h"
 
 namespace {
 
 // Progress is reported every this many top-level objects.
 constexpr int kProgressStep = 100;
-
-// The trial render of every loaded object: objects that fail to draw are logged to "errors.log"
-// and removed.
-void checkObjectsAfterLoad(TKartoid &map)
-{
-    map.CheckObjects();
-}
 
 } // namespace
 
@@ -32,46 +22,34 @@ void TKartoid::LoadFromStream(const QByteArray &stream, bool check, int limit)
         OnBeforeLoad(this);
 
     ClearMap();
-    MapDocument &doc = *m_doc;
-    // Objects are appended unindexed; the index is built once at the end.
-    const bool indexWasOn = doc.Index.Enabled();
-    doc.Index.setEnabled(false);
-    doc.StreetDict.clear();
-    doc.TownDict.clear();
-    m_extent = TXemMapExtent();
     m_loadProgress = 0;
-
-    MapStreamTarget target;
-    target.header = &doc.Header;
-    target.streets = &doc.StreetDict;
-    target.towns = &doc.TownDict;
-    target.objects = &doc.ObjectList;
-    MapStreamCallbacks callbacks;
-    callbacks.calcBounds = [this](TXemMapObjectMem &rec) { CalcBounds(rec); };
-    callbacks.progress = [this](int topLevelRead) {
+    MapModel::LoadHooks hooks;
+    hooks.progress = [this](int topLevelRead) {
         m_loadProgress = topLevelRead;
         if (topLevelRead % kProgressStep == 0)
             fireProgress();
     };
-    MapStreamReader reader(stream.constData(), size_t(stream.size()));
-    const MapStreamResult result = reader.read(target, limit, callbacks);
-    m_lastLoad = LoadReport{result.headerRead, result.objectsDamaged, result.truncated};
-    if (!result.bodyRead)
-        m_loadProgress = 100;
-    fireProgress();
-
-    if (check)
-        checkObjectsAfterLoad(*this);
-
-    CalcExtent();
-    doc.Index.setEnabled(indexWasOn);
+    hooks.afterRead = [&](const MapStreamResult &result) {
+        m_lastLoad = LoadReport{result.headerRead, result.objectsDamaged, result.truncated};
+        if (!result.bodyRead)
+            m_loadProgress = 100;
+        fireProgress();
+        // The trial render of every loaded object: objects that fail to draw are logged to
+        // "errors.log" and removed.
+        if (check)
+            CheckObjects();
+    };
+    m_doc->load(stream, limit, textFaces(), hooks);
+    m_printerSettings.CustomMashtab = m_doc->Header.Mashtab;
 
     if (m_options.mpAllMapAfterLoad())
-        ShowRect(m_extent.MinX, m_extent.MinY, m_extent.MaxX, m_extent.MaxY);
+        ShowRect(m_doc->Extent.MinX, m_doc->Extent.MinY, m_doc->Extent.MaxX, m_doc->Extent.MaxY);
     else
-        setScale(doc.Header.Scale);
+        setScale(m_doc->Header.Scale);
 
     RedrawMap();
+    PaintSmallView();
+    UpdateSmallView();
     if (OnAfterLoad)
         OnAfterLoad(this);
     pushChangeToLinkedMaps();
@@ -91,7 +69,7 @@ bool TKartoid::LoadFromBlob(const QByteArray &blob)
 
 QByteArray TKartoid::SaveToStream() const
 {
-    return MapStreamWriter::write(m_doc->Header, m_doc->StreetDict, m_doc->TownDict, m_doc->ObjectList);
+    return m_doc->save();
 }
 
 void TKartoid::fireProgress()

@@ -1,97 +1,38 @@
-// View state of the map control: scale, the window onto the world, the conversions between world
-// units and device pixels, and the operations that move the view (centre, fit, scroll, fly).
-//
-// World to device: k = float(ZoomFactor * OutputFactor); px = (x - XWind) * k, py = (y - YWind) * k.
-// Screen to world: x = px * float(100 / Scale) + XWind (OutputFactor is a device matter only).
+// View operations of the map control: scale, window position, centre, fit, scroll and flight.
+// The view itself and its conversions are the control's MapViewport.
 
 #include "Kartoid.h"
 
 #include "Geometry.h"
-#include "KartoidRenderer.h"
+#include "MapRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Converted coordinates are clamped to this many pixels so that the raster engine's fixed-point
-// arithmetic never overflows; only far-off vertices of a shape move, by less than a pixel where
-// the shape crosses the view.
-constexpr float kPixelClamp = 4.0e6f;
-// Beyond this a coordinate does not fit the integer pixel type: the object cannot be drawn.
-constexpr float kPixelRange = 2.0e9f;
-
-inline bool toPixel(float v, int &out)
-{
-    if (!(std::fabs(v) < kPixelRange))
-        return false; // also NaN
-    v = std::clamp(v, -kPixelClamp, kPixelClamp);
-    out = int(std::lrintf(v)); // the default rounding mode: to nearest, ties to even
-    return true;
-}
-
-} // namespace
-
 void TKartoid::MapToScreen(float &x, float &y) const
 {
-    const float k = float(m_zoomFactor * m_outputFactor);
-    x = (x - m_xWind) * k;
-    y = (y - m_yWind) * k;
+    m_view.worldToDevice(x, y);
 }
 
 void TKartoid::ScreenToMap(float &x, float &y) const
 {
-    const float k = float(100.0 / m_scale);
-    x = x * k + m_xWind;
-    y = y * k + m_yWind;
+    m_view.screenToWorld(x, y);
 }
 
 int TKartoid::PolylineToScreenPlain(int count, const TXemPoint *points, QPoint *out) const
 {
-    if (count <= 0 || !points || !out)
-        return 0;
-    const float k = float(m_zoomFactor * m_outputFactor);
-    const float xw = m_xWind, yw = m_yWind;
-    for (int i = 0; i < count; ++i) {
-        int px, py;
-        if (!toPixel((points[i].X - xw) * k, px) || !toPixel((points[i].Y - yw) * k, py))
-            return -1;
-        out[i] = QPoint(px, py);
-    }
-    return count;
+    return m_view.polylineToDevicePlain(count, points, out);
 }
 
 int TKartoid::PolylineToScreen(int count, const TXemPoint *points, QPoint *out) const
 {
-    if (count <= 10)
-        return PolylineToScreenPlain(count, points, out);
-    if (!points || !out)
-        return 0;
-    const float k = float(m_zoomFactor * m_outputFactor);
-    const float xw = m_xWind, yw = m_yWind;
-    int px, py;
-    if (!toPixel((points[0].X - xw) * k, px) || !toPixel((points[0].Y - yw) * k, py))
-        return -1;
-    out[0] = QPoint(px, py);
-    int lastX = px, lastY = py;
-    int written = 1; // the slot the next point goes to; points within a pixel are overwritten
-    for (int i = 1; i < count; ++i) {
-        if (!toPixel((points[i].X - xw) * k, px) || !toPixel((points[i].Y - yw) * k, py))
-            return -1;
-        out[written] = QPoint(px, py);
-        if (std::abs(px - lastX) + std::abs(py - lastY) > 1) {
-            lastX = px;
-            lastY = py;
-            ++written;
-        }
-    }
-    return written;
+    return m_view.polylineToDevice(count, points, out);
 }
 
 QPoint *TKartoid::PointBuffer()
 {
-    return m_render->points.data();
+    return m_render->pointBuffer();
 }
 
 void TKartoid::setScale(double scale)
@@ -102,38 +43,40 @@ void TKartoid::setScale(double scale)
         return; // a scale is a divisor everywhere: keep the old one
     float cx = 0, cy = 0;
     GetCenter(cx, cy);
-    m_scale = scale;
+    m_view.setScale(scale);
     if (OnChangeScale)
         OnChangeScale(this);
     m_viewWidth = float(width() * 100.0 / scale);
     m_viewHeight = float(height() * 100.0 / scale);
-    m_xWind = cx - m_viewWidth / 2;
-    m_yWind = cy - m_viewHeight / 2;
-    m_zoomFactor = scale * 0.01;
+    m_view.setXWind(cx - m_viewWidth / 2);
+    m_view.setYWind(cy - m_viewHeight / 2);
     m_fullRedraw = true;
+    UpdateSmallView();
     RedrawMap();
 }
 
 void TKartoid::setXWind(float x)
 {
-    m_xWind = x;
+    m_view.setXWind(x);
     m_fullRedraw = true;
+    UpdateSmallView();
     RedrawMap();
 }
 
 void TKartoid::setYWind(float y)
 {
-    m_yWind = y;
+    m_view.setYWind(y);
     m_fullRedraw = true;
+    UpdateSmallView();
     RedrawMap();
 }
 
 void TKartoid::GetCenter(float &x, float &y)
 {
-    m_viewWidth = float(width() * 100.0 / m_scale);
-    m_viewHeight = float(height() * 100.0 / m_scale);
-    x = m_xWind + m_viewWidth / 2;
-    y = m_yWind + m_viewHeight / 2;
+    m_viewWidth = float(width() * 100.0 / m_view.scale());
+    m_viewHeight = float(height() * 100.0 / m_view.scale());
+    x = m_view.xWind() + m_viewWidth / 2;
+    y = m_view.yWind() + m_viewHeight / 2;
 }
 
 void TKartoid::ShowRect(float x1, float y1, float x2, float y2)
@@ -145,17 +88,17 @@ void TKartoid::ShowRect(float x1, float y1, float x2, float y2)
     if (h == 0)
         h = 1;
     const double cx = (double(x1) + x2) / 2, cy = (double(y1) + y2) / 2;
-    m_xWind = float(cx - width() * 100.0 / m_scale / 2);
-    m_yWind = float(cy - height() * 100.0 / m_scale / 2);
+    m_view.setXWind(float(cx - width() * 100.0 / m_view.scale() / 2));
+    m_view.setYWind(float(cy - height() * 100.0 / m_view.scale() / 2));
     setScale(std::min(100.0 / (w / std::max(width(), 1)), 100.0 / (h / std::max(height(), 1))));
 }
 
 void TKartoid::CentreAt(double scale, float y, float x)
 {
-    if (scale == m_scale) {
+    if (scale == m_view.scale()) {
         float cx = 0, cy = 0;
         GetCenter(cx, cy);
-        const float k = float(m_zoomFactor * m_outputFactor);
+        const float k = m_view.deviceScale();
         const double dx = double(k * (x - cx));
         const double dy = double(k * (y - cy));
         if (std::fabs(dx) < width() && std::fabs(dy) < height()) {
@@ -172,16 +115,18 @@ void TKartoid::CentreAt(double scale, float y, float x)
                 direction = 3;
             if (direction >= 0) {
                 ScrollMap(direction, stepX, stepY);
-                if (m_paintEnabled)
+                if (m_paintEnabled) {
                     repaint();
+                    UpdateSmallView();
+                }
             }
             return;
         }
     }
     // The scale setter keeps the centre it finds with the scale in force, so the point goes to
     // the centre at that scale; the setter then keeps it there at the new one.
-    m_xWind = float(x - width() * 100.0 / m_scale / 2);
-    m_yWind = float(y - height() * 100.0 / m_scale / 2);
+    m_view.setXWind(float(x - width() * 100.0 / m_view.scale() / 2));
+    m_view.setYWind(float(y - height() * 100.0 / m_view.scale() / 2));
     setScale(scale);
 }
 
@@ -195,25 +140,25 @@ void TKartoid::ScrollMap(int direction, int dx, int dy)
     const bool down = direction == 3 || direction == 6 || direction == 7;
     const int stepX = left || right ? dx : 0;
     const int stepY = up || down ? dy : 0;
-    const double wx = stepX * 100.0 / m_scale;
-    const double wy = stepY * 100.0 / m_scale;
+    const double wx = stepX * 100.0 / m_view.scale();
+    const double wy = stepY * 100.0 / m_view.scale();
 
     if (m_options.LockScrollOutMap()) {
-        const double margin = (width() / 3.0) * 100.0 / m_scale;
-        const double viewW = width() * 100.0 / m_scale, viewH = height() * 100.0 / m_scale;
-        if (left && m_xWind - wx < m_extent.MinX - margin)
+        const double margin = (width() / 3.0) * 100.0 / m_view.scale();
+        const double viewW = width() * 100.0 / m_view.scale(), viewH = height() * 100.0 / m_view.scale();
+        if (left && m_view.xWind() - wx < m_doc->Extent.MinX - margin)
             return;
-        if (up && m_yWind - wy < m_extent.MinY - margin)
+        if (up && m_view.yWind() - wy < m_doc->Extent.MinY - margin)
             return;
-        if (right && m_xWind + wx + viewW > m_extent.MaxX + margin)
+        if (right && m_view.xWind() + wx + viewW > m_doc->Extent.MaxX + margin)
             return;
-        if (down && m_yWind + wy + viewH > m_extent.MaxY + margin)
+        if (down && m_view.yWind() + wy + viewH > m_doc->Extent.MaxY + margin)
             return;
     }
 
-    m_xWind = float(m_xWind + (right ? wx : left ? -wx : 0));
-    m_yWind = float(m_yWind + (down ? wy : up ? -wy : 0));
-    if (!m_paintEnabled || m_render->rendering) {
+    m_view.setXWind(float(m_view.xWind() + (right ? wx : left ? -wx : 0)));
+    m_view.setYWind(float(m_view.yWind() + (down ? wy : up ? -wy : 0)));
+    if (!m_paintEnabled || m_rendering) {
         m_fullRedraw = true; // the buffer no longer matches the view; the next render is full
         return;
     }
@@ -278,7 +223,7 @@ void TKartoid::FlyTo(double steps, double targetScale, float y, float x)
     if (dy == 0)
         dy = 0.1;
     const double w = std::max(width(), 1), h = std::max(height(), 1);
-    const double start = m_scale;
+    const double start = m_view.scale();
     const double travel = std::min({100.0 / (dx / w), 100.0 / (dy / h), start});
 
     // The scale profile: two cubic Bezier segments (start, travel, travel, travel) and (travel,
@@ -327,7 +272,7 @@ void TKartoid::FlyTo(double steps, double targetScale, float y, float x)
         sample(k, sx, sy);
         const double z = zoom[size_t(k)];
         const double dist = std::hypot(double(sx) - px, double(sy) - py);
-        if (dist < steps * 100.0 / m_scale && std::fabs(z - pz) <= 0.1 * pz) {
+        if (dist < steps * 100.0 / m_view.scale() && std::fabs(z - pz) <= 0.1 * pz) {
             lastShown = false;
             continue;
         }

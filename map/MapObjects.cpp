@@ -397,4 +397,17 @@ void cornerBox(const TXemMapObjectMem &rec, float &minX, float &minY, float &max
     }
 }
 
+bool insidePolygon(const TXemPoint *pts, int count, double x, double y)
+{
+    if (!pts || count < 3)
+        return false;
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const double xi = pts[i].X, yi = pts[i].Y, xj = pts[j].X, yj = pts[j].Y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
 } // namespace xem

@@ -51,6 +51,9 @@ void moveGeometry(TXemMapObjectMem &rec, float dx, float dy);
 // Text rotation also needs the text's corner 1 (from the last bounds computation).
 void rotateGeometry(TXemMapObjectMem &rec, double angle, float cx, float cy);
 
+// Even-odd test of a world point against a polygon (false for fewer than 3 points).
+bool insidePolygon(const TXemPoint *points, int count, double x, double y);
+
 // Box of the record's corners 0..3 (min/max over all four).
 void cornerBox(const TXemMapObjectMem &rec, float &minX, float &minY, float &maxX, float &maxY);
 

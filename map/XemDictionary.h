@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class XemDictionary
@@ -32,6 +33,15 @@ public:
     QString nameOf(int id) const;
 
     const std::vector<Entry> &entries() const { return m_entries; }
+    // (name, id) pairs in dictionary order, for combo boxes.
+    std::vector<std::pair<QString, int>> pairs() const
+    {
+        std::vector<std::pair<QString, int>> out;
+        out.reserve(m_entries.size());
+        for (const Entry &e : m_entries)
+            out.emplace_back(e.name, e.id);
+        return out;
+    }
 
 private:
     std::vector<Entry> m_entries; // sorted by name

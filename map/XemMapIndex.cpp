@@ -147,7 +147,12 @@ void TXemMapIndex::ShiftUp(int index)
 
 void TXemMapIndex::QueryRect(float minX, float minY, float maxX, float maxY)
 {
-    m_result.clear();
+    QueryRect(minX, minY, maxX, maxY, m_result);
+}
+
+void TXemMapIndex::QueryRect(float minX, float minY, float maxX, float maxY, std::vector<int> &result) const
+{
+    result.clear();
     if (!m_enabled)
         return;
     // The bounds are widened before clamping, so a rectangle just outside the grid still reaches
@@ -168,13 +173,13 @@ void TXemMapIndex::QueryRect(float minX, float minY, float maxX, float maxY)
     size_t total = 0;
     for (int c = left; c <= right; ++c)
         for (int row = top; row <= bottom; ++row)
-            total += cellAt(c, row).size();
-    m_result.resize(total);
-    auto out = m_result.begin();
+            total += cell(c, row).size();
+    result.resize(total);
+    auto out = result.begin();
     for (int c = left; c <= right; ++c)
         for (int row = top; row <= bottom; ++row) {
-            const std::vector<int> &cell = cellAt(c, row);
-            out = std::copy(cell.begin(), cell.end(), out);
+            const std::vector<int> &entries = cell(c, row);
+            out = std::copy(entries.begin(), entries.end(), out);
         }
 }
 

@@ -49,6 +49,8 @@ public:
     void ShiftUp(int index);   // every entry >= index is incremented
     // Fills Result with the entries of every cell overlapping the rectangle widened by one cell.
     void QueryRect(float minX, float minY, float maxX, float maxY);
+    // The same into `out` (cleared first), leaving Result alone.
+    void QueryRect(float minX, float minY, float maxX, float maxY, std::vector<int> &out) const;
     const std::vector<int> &Result() const { return m_result; }
     int ResultCount() const { return int(m_result.size()); }
 

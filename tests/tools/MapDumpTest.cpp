@@ -136,7 +136,7 @@ protected:
         MapFile file;
         QString error;
         EXPECT_TRUE(decodeMapBytes(bytes, file, error)) << error.toStdString();
-        TKartoid map;
+        MapModel map;
         loadMapFile(map, file);
         OutputBuffer out;
         mapdump::writeJson(out, map, file.version);
@@ -247,7 +247,7 @@ TEST_F(TinyMap, StreamAndItsBlobDumpIdentically)
             QString error;
             ASSERT_TRUE(decodeMapBytes(bytes, file, error));
             EXPECT_EQ(file.deflated, i == 1);
-            TKartoid map;
+            MapModel map;
             loadMapFile(map, file);
             OutputBuffer out;
             json ? mapdump::writeJson(out, map, file.version) : mapdump::writeText(out, map, file.version);
@@ -262,7 +262,7 @@ TEST_F(TinyMap, TextDumpListsEveryObjectAndGroupMember)
     MapFile file;
     QString error;
     ASSERT_TRUE(decodeMapBytes(stream, file, error));
-    TKartoid map;
+    MapModel map;
     loadMapFile(map, file);
     OutputBuffer out;
     mapdump::writeText(out, map, file.version);
@@ -308,7 +308,7 @@ TEST(MapDumpNumbers, ObjectWithNonFinitePointsStillGivesValidJson)
     map.PostObject();
     ASSERT_EQ(map.ObjectCount(), 1);
     OutputBuffer out;
-    mapdump::writeJson(out, map, 14);
+    mapdump::writeJson(out, map.Model(), 14);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.data()), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << out.data();
@@ -368,7 +368,7 @@ TEST(MapFileDecode, DumpKeepsTheFileVersion)
     MapFile file;
     QString error;
     ASSERT_TRUE(decodeMapBytes(headerOnly(9, 610), file, error));
-    TKartoid map;
+    MapModel map;
     loadMapFile(map, file);
     OutputBuffer out;
     mapdump::writeJson(out, map, file.version);

@@ -27,7 +27,7 @@ int runCheck(const QStringList &args)
         return exitCode;
     TKartoid map;
     map.LockPaint();
-    loadMapFile(map, file);
+    map.LoadFromStream(file.stream, false, 0);
     const int before = map.ObjectCount();
     const int removed = map.CheckObjects();
     printOut(QStringLiteral("%1: проверено объектов %2, удалено %3 (журнал errors.log)\n")

@@ -31,6 +31,7 @@ int runIconLib(const QStringList &args);
 int runSample(const QStringList &args);
 int runRender(const QStringList &args);
 int runCheck(const QStringList &args);
+int runPrint(const QStringList &args);
 
 extern const char *const kDumpUsage;
 extern const char *const kConvertUsage;
@@ -38,5 +39,6 @@ extern const char *const kIconLibUsage;
 extern const char *const kSampleUsage;
 extern const char *const kRenderUsage;
 extern const char *const kCheckUsage;
+extern const char *const kPrintUsage;
 
 } // namespace cli

@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "MapFile.h"
 
-#include "Kartoid.h"
+#include "MapModel.h"
 #include "RawDeflate.h"
 
 #include <QSaveFile>
@@ -35,9 +35,9 @@ int runConvert(const QStringList &args)
         printError(error);
         return kExitFailure;
     }
-    TKartoid map;
+    MapModel map;
     loadMapFile(map, file);
-    const QByteArray stream = map.SaveToStream();
+    const QByteArray stream = map.save();
     const QByteArray bytes = deflate ? xem::rawDeflate(stream, 9) : stream;
 
     QSaveFile out(files[1]);

@@ -4,7 +4,7 @@
 #include "MapDump.h"
 #include "MapFile.h"
 
-#include "Kartoid.h"
+#include "MapModel.h"
 
 #include <cstdio>
 
@@ -29,7 +29,7 @@ int runDump(const QStringList &args)
     int exitCode = kExitOk;
     if (!readSingleMapFile(files, usage, file, exitCode))
         return exitCode;
-    TKartoid map;
+    MapModel map;
     loadMapFile(map, file);
 
     OutputBuffer out(stdout);

@@ -1,6 +1,6 @@
 #include "MapDump.h"
 
-#include "Kartoid.h"
+#include "MapModel.h"
 #include "MapObjects.h"
 
 #include <QDateTime>
@@ -296,11 +296,11 @@ QString number(double value)
 class TextWriter
 {
 public:
-    TextWriter(OutputBuffer &out, const TKartoid &map) : m_out(out)
+    TextWriter(OutputBuffer &out, const MapModel &map) : m_out(out)
     {
-        for (const auto &[name, id] : map.GetStreets())
+        for (const auto &[name, id] : map.StreetDict.pairs())
             m_streets.insert(id, name);
-        for (const auto &[name, id] : map.GetTowns())
+        for (const auto &[name, id] : map.TownDict.pairs())
             m_towns.insert(id, name);
     }
 
@@ -384,16 +384,16 @@ struct KindCounts {
 
 } // namespace
 
-void writeJson(OutputBuffer &out, const TKartoid &map, int fileVersion)
+void writeJson(OutputBuffer &out, const MapModel &map, int fileVersion)
 {
     JsonWriter json(out);
     out.put("{\"header\":");
-    json.header(map.Header(), fileVersion);
+    json.header(map.Header, fileVersion);
     out.put(",\n\"streets\":");
-    json.dictionary(byId(map.GetStreets()));
+    json.dictionary(byId(map.StreetDict.pairs()));
     out.put(",\n\"towns\":");
-    json.dictionary(byId(map.GetTowns()));
-    const TXemMapExtent e = map.MapExtent();
+    json.dictionary(byId(map.TownDict.pairs()));
+    const TXemMapExtent e = map.Extent;
     out.put(",\n\"extent\":[");
     out.putFloat(e.MinX);
     out.put(',');
@@ -404,7 +404,7 @@ void writeJson(OutputBuffer &out, const TKartoid &map, int fileVersion)
     out.putFloat(e.MaxY);
     out.put("],\n\"objects\":[");
     bool first = true;
-    for (const TXemMapObjectMem *rec : map.ObjectList()) {
+    for (const TXemMapObjectMem *rec : map.ObjectList) {
         out.put(first ? "\n" : ",\n");
         first = false;
         json.object(*rec);
@@ -412,10 +412,10 @@ void writeJson(OutputBuffer &out, const TKartoid &map, int fileVersion)
     out.put("]}\n");
 }
 
-void writeText(OutputBuffer &out, const TKartoid &map, int fileVersion)
+void writeText(OutputBuffer &out, const MapModel &map, int fileVersion)
 {
     TextWriter text(out, map);
-    const TKartoidHeader &h = map.Header();
+    const TKartoidHeader &h = map.Header;
     text.line(QStringLiteral("Версия файла: %1").arg(fileVersion));
     text.line(QStringLiteral("Название (NameMap): %1").arg(h.NameMap.text()));
     text.line(QStringLiteral("Автор (CreatedBy): %1").arg(h.CreatedBy.text()));
@@ -427,17 +427,17 @@ void writeText(OutputBuffer &out, const TKartoid &map, int fileVersion)
     text.line(QStringLiteral("Вид (Scale, XWind, YWind): %1 %2 %3").arg(number(h.Scale), number(h.XWind), number(h.YWind)));
     text.line(QStringLiteral("Улиц: в заголовке %1, в словаре %2, следующий id %3")
                   .arg(int32_t(h.StreetCount))
-                  .arg(map.GetStreets().size())
+                  .arg(map.StreetDict.pairs().size())
                   .arg(int32_t(h.NextStreetId)));
     text.line(QStringLiteral("Городов: в заголовке %1, в словаре %2, следующий id %3")
                   .arg(int32_t(h.TownCount))
-                  .arg(map.GetTowns().size())
+                  .arg(map.TownDict.pairs().size())
                   .arg(int32_t(h.NextTownId)));
-    const TXemMapExtent e = map.MapExtent();
+    const TXemMapExtent e = map.Extent;
     text.line(QStringLiteral("Охват (MapExtent): (%1 %2)-(%3 %4)").arg(number(e.MinX), number(e.MinY), number(e.MaxX), number(e.MaxY)));
 
     KindCounts counts;
-    for (const TXemMapObjectMem *rec : map.ObjectList())
+    for (const TXemMapObjectMem *rec : map.ObjectList)
         counts.add(*rec, false);
     text.line(QStringLiteral("Объекты по видам (верхний уровень / в группах):"));
     for (int k = 0; k <= 10; ++k) {
@@ -448,7 +448,7 @@ void writeText(OutputBuffer &out, const TKartoid &map, int fileVersion)
     }
     text.line(QStringLiteral("Объекты:"));
     int index = 0;
-    for (const TXemMapObjectMem *rec : map.ObjectList())
+    for (const TXemMapObjectMem *rec : map.ObjectList)
         text.object(*rec, QLatin1Char('#') + QString::number(index++), 2);
 }
 

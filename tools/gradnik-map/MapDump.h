@@ -5,15 +5,15 @@
 
 #include "OutputBuffer.h"
 
-class TKartoid;
+class MapModel;
 
 namespace mapdump {
 
 // The whole model as one JSON document. `fileVersion` is the version the file carried (the
 // loaded header holds the converted form, so the caller passes the original number).
-void writeJson(OutputBuffer &out, const TKartoid &map, int fileVersion);
+void writeJson(OutputBuffer &out, const MapModel &map, int fileVersion);
 
 // The model as a text listing for people.
-void writeText(OutputBuffer &out, const TKartoid &map, int fileVersion);
+void writeText(OutputBuffer &out, const MapModel &map, int fileVersion);
 
 } // namespace mapdump

@@ -1,7 +1,7 @@
 #include "MapFile.h"
 
 #include "ByteReader.h"
-#include "Kartoid.h"
+#include "MapModel.h"
 #include "MapDatabase.h"
 #include "MapStreamReader.h"
 #include "RawDeflate.h"
@@ -116,7 +116,7 @@ bool readMapFile(const QString &path, MapFile &out, QString &error)
     return false;
 }
 
-void loadMapFile(TKartoid &map, const MapFile &file)
+void loadMapFile(MapModel &map, const MapFile &file)
 {
-    map.LoadFromStream(file.stream, false, 0);
+    map.load(file.stream, 0, TXemTextFaces());
 }

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-class TKartoid;
+class MapModel;
 
 struct MapFile {
     QByteArray stream;     // the map stream (inflated when the file held a blob)
@@ -27,5 +27,5 @@ bool decodeMapBytes(const QByteArray &bytes, MapFile &out, QString &error);
 // with gradnik.ini beside it or one folder up) yields the map of its project record.
 bool readMapFile(const QString &path, MapFile &out, QString &error);
 
-// Loads the decoded stream into the map control (no object check, every object read).
-void loadMapFile(TKartoid &map, const MapFile &file);
+// Loads the decoded stream into a map model (every object read).
+void loadMapFile(MapModel &map, const MapFile &file);

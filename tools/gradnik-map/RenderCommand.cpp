@@ -1,16 +1,19 @@
 // gradnik-map render FILE -o OUT.png [--size WxH] [--scale S] [--center X,Y] [--smooth]
 //                    [--3d ANGLE] [--labels] [--icons DIR]
-// Renders a map headless through the map control, with the view settings the guide's main
-// window gives its map (background, thin-line threshold, label look), into a PNG.
+// Renders a map headless through the map renderer (no widget), with the view settings the
+// guide's main window gives its map (background, thin-line threshold, label look), into a PNG.
 
 #include "Commands.h"
 #include "MapFile.h"
 
-#include "Kartoid.h"
+#include "MapModel.h"
+#include "MapRenderer.h"
+#include "MapViewport.h"
 #include "XemIcon.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 
@@ -23,10 +26,8 @@ const char *const kRenderUsage =
 namespace {
 
 // The map settings of the guide's main window that change how the map looks.
-void applyGuideLook(TKartoid &map)
+void applyGuideLook(TXemMapOptions &o)
 {
-    TXemMapOptions &o = map.Options();
-    map.setBackgroundColor(kClBtnShadow);
     o.setmpLineWidthMin(1.01f);
     o.setMinScaleAddress(150);
     o.setmpNumberDomFill(false);
@@ -114,18 +115,21 @@ int runRender(const QStringList &args)
         return kExitFailure;
     }
 
-    TKartoid map;
+    MapModel map;
+    map.Index.setEnabled(true);
     TXemIcon icons;
-    map.LockPaint(); // one render at the end, not one per setting
-    map.resize(width, height);
-    map.setUseIndex(true);
-    applyGuideLook(map);
-    TXemMapOptions &o = map.Options();
+    TXemMapOptions o;
+    applyGuideLook(o);
     o.setUseGDIPlus(smooth);
     o.setAntiAliasing(xemSmoothingModeAntiAlias);
     o.setView3D(view3d);
     o.setView3DAngle(int(std::lround(angle)));
     o.setmpNumberDom(labels);
+    MapRenderEvents events;
+    MapRenderSettings settings;
+    settings.options = &o;
+    settings.events = &events;
+    settings.background = kClBtnShadow;
     if (!iconDir.isEmpty()) {
         const QDir dir(iconDir);
         if (!dir.exists()) {
@@ -136,36 +140,47 @@ int runRender(const QStringList &args)
         for (const QString &name : libs)
             if (!icons.LoadLibraryFile(dir.filePath(name)))
                 printError(QStringLiteral("не удалось прочитать библиотеку значков %1").arg(dir.filePath(name)));
-        map.setXemMapIcon(&icons);
+        settings.icons = &icons;
     }
     loadMapFile(map, file);
 
-    const TXemMapExtent extent = map.MapExtent();
-    map.ShowRect(extent.MinX, extent.MinY, extent.MaxX, extent.MaxY);
+    // The whole map, then the asked scale and centre.
+    const TXemMapExtent extent = map.Extent;
+    MapViewport view = MapViewport::fitted(extent.MinX, extent.MinY, extent.MaxX, extent.MaxY, QSize(width, height));
     if (haveScale || haveCentre) {
         float x = 0, y = 0;
-        map.GetCenter(x, y);
+        view.centre(x, y);
         if (haveCentre) {
             x = float(cx);
             y = float(cy);
         }
-        map.CentreAt(haveScale ? scale : map.Scale(), y, x);
+        view.setScale(haveScale ? scale : view.scale());
+        view.setWindow(float(x - width * 100.0 / view.scale() / 2), float(y - height * 100.0 / view.scale() / 2));
     }
     if (labels)
-        o.setmpNumberDomSizeFont(int(std::lround(map.Scale() * 10 / 100)));
-    map.UnlockPaint();
+        o.setmpNumberDomSizeFont(int(std::lround(view.scale() * 10 / 100)));
 
-    if (!map.BackBuffer().save(output, "PNG")) {
+    MapRenderer renderer;
+    renderer.setSettings(settings);
+    renderer.syncOptions(view, 96);
+    QImage picture(width, height, QImage::Format_RGB32);
+    {
+        QPainter canvas(&picture);
+        renderer.render(canvas, picture.rect(), map, view);
+    }
+    if (!picture.save(output, "PNG")) {
         printError(QStringLiteral("не удалось записать картинку %1").arg(output));
         return kExitFailure;
     }
+    float centreX = 0, centreY = 0;
+    view.centre(centreX, centreY);
     printOut(QStringLiteral("%1: %2x%3, масштаб %4, центр %5,%6%7%8\n")
                  .arg(output)
                  .arg(width)
                  .arg(height)
-                 .arg(map.Scale(), 0, 'f', 2)
-                 .arg(map.XWind() + map.ViewWidth() / 2, 0, 'f', 1)
-                 .arg(map.YWind() + map.ViewHeight() / 2, 0, 'f', 1)
+                 .arg(view.scale(), 0, 'f', 2)
+                 .arg(centreX, 0, 'f', 1)
+                 .arg(centreY, 0, 'f', 1)
                  .arg(smooth ? QStringLiteral(", сглаживание") : QString())
                  .arg(view3d ? QStringLiteral(", 3D %1°").arg(o.View3DAngle()) : QString()));
     return kExitOk;

@@ -4,9 +4,11 @@
 #include "Commands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -23,6 +25,7 @@ const Command kCommands[] = {
     {"sample", cli::runSample, &cli::kSampleUsage},
     {"render", cli::runRender, &cli::kRenderUsage},
     {"check", cli::runCheck, &cli::kCheckUsage},
+    {"print", cli::runPrint, &cli::kPrintUsage},
 };
 
 QString usageText()
@@ -38,12 +41,15 @@ QString usageText()
 
 int main(int argc, char **argv)
 {
-    // The map control is a widget, so the tool needs a GUI application even without a screen.
+    // Reading and drawing maps needs fonts and pictures (a GUI application) but no widget; only
+    // the check and printing run the map control, which is one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const bool widgets = argc > 1 && (std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "print") == 0);
+    const std::unique_ptr<QGuiApplication> app =
+        widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
 
-    QStringList args = QApplication::arguments();
+    QStringList args = QGuiApplication::arguments();
     args.removeFirst();
     if (args.isEmpty()) {
         std::fputs(usageText().toUtf8().constData(), stderr);

@@ -1,9 +1,9 @@
 // Hit-testing and picking of map objects under a world point.
-//
-// Tests run in world units, except the raised buildings of the 3D view, whose roof and walls
-// exist only in device pixels (the same geometry the renderer draws from).
 
-#include "KartoidInputState.h"
+#include "MapHitTest.h"
+
+#include "MapRenderEvents.h"
+#include "MapRenderer.h"
 
 #include "Geometry.h"
 #include "MapObjects.h"
@@ -15,24 +15,11 @@
 
 namespace {
 
-// Even-odd point-in-polygon test on world points, in double.
-bool insidePolygon(const TXemPoint *pts, int count, double x, double y)
-{
-    if (!pts || count < 3)
-        return false;
-    bool inside = false;
-    for (int i = 0, j = count - 1; i < count; j = i++) {
-        const double xi = pts[i].X, yi = pts[i].Y, xj = pts[j].X, yj = pts[j].Y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            inside = !inside;
-    }
-    return inside;
-}
 
 // Inside the quadrilateral of four corners (copied out of the packed record by the caller).
 bool insideQuad(const TXemPoint *corners, double x, double y)
 {
-    return insidePolygon(corners, 4, x, y);
+    return xem::insidePolygon(corners, 4, x, y);
 }
 
 // Appends the cubic Bezier segments of a PolyBezier control point list (anchor, control,
@@ -106,15 +93,14 @@ constexpr int kNoteNamesSize = 62;
 
 } // namespace
 
-TXemIcon &TKartoid::noteIcons()
+TXemIcon &MapHitTest::noteIcons()
 {
-    TXemIcon &icons = m_xemMapIcon ? *m_xemMapIcon : builtinIcons();
-    InputState &st = *m_input;
+    TXemIcon &icons = s.icons ? *s.icons : builtinIcons();
     const uint64_t stamp = iconStampOf(icons);
-    if (stamp != st.iconStamp) {
+    if (stamp != m_iconStamp) {
         // Libraries changed: forget the sizes and find the largest icon again.
-        st.iconStamp = stamp;
-        st.iconSizes.clear();
+        m_iconStamp = stamp;
+        m_iconSizes.clear();
         double half = 16; // the "Error!" picture
         for (int l = 0; l < icons.LibraryCount(); ++l) {
             const QString name = icons.LibraryName(l);
@@ -123,46 +109,45 @@ TXemIcon &TKartoid::noteIcons()
                     half = std::max(half, std::max(picture->width(), picture->height()) / 2.0);
             }
         }
-        st.maxIconHalf = half;
+        m_maxIconHalf = half;
     }
     return icons;
 }
 
-QSizeF TKartoid::noteIconSize(const TXemMapObjectMem &rec)
+QSizeF MapHitTest::noteIconSize(const TXemMapObjectMem &rec)
 {
     TXemIcon &icons = noteIcons();
-    InputState &st = *m_input;
     const bool keyed = rec.ShapeData && rec.PointCount >= kNoteNamesOffset + kNoteNamesSize;
     const QByteArray key = keyed ? QByteArray::fromRawData(static_cast<const char *>(rec.ShapeData) + kNoteNamesOffset,
                                                            kNoteNamesSize)
                                  : QByteArray();
     if (keyed) {
-        const auto it = st.iconSizes.constFind(key);
-        if (it != st.iconSizes.constEnd())
+        const auto it = m_iconSizes.constFind(key);
+        if (it != m_iconSizes.constEnd())
             return QSizeF(*it);
     }
     const TXemMapZametka note = xem::decodeNote(rec);
     const QImage *picture = icons.GetPicture(note.NameLib, note.NamePic);
     const QSize size = picture && !picture->isNull() ? picture->size() : QSize(32, 32); // "Error!"
     if (keyed) {
-        if (st.iconSizes.size() > 4096)
-            st.iconSizes.clear();
-        st.iconSizes.insert(QByteArray(key.constData(), key.size()), size);
+        if (m_iconSizes.size() > 4096)
+            m_iconSizes.clear();
+        m_iconSizes.insert(QByteArray(key.constData(), key.size()), size);
     }
     return QSizeF(size);
 }
 
-bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int depth)
+bool MapHitTest::hitRecord(const MapViewport &view, float x, float y, const TXemMapObjectMem &rec, int depth)
 {
-    if (!GetPickBit(rec.Category))
+    if (!s.pick->test(rec.Category))
         return false;
     const int kind = rec.Kind;
-    const double scale = m_scale;
+    const double scale = view.scale();
 
     // A top-level polygon is raised in the 3D view when it has a height.
     double height = 0;
-    if (depth == 0 && kind == cPolygon && view3DActive()) {
-        height = objectHeight(rec);
+    if (depth == 0 && kind == cPolygon && s.renderer->view3DActive(view)) {
+        height = s.events->objectHeight(rec);
         if (!(height > 0.000001))
             height = 0;
     }
@@ -187,17 +172,16 @@ bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int dept
             return false;
     }
 
-    InputState &st = *m_input;
     switch (kind) {
     case cPolygon: {
         const TXemPoint *pts = xem::points(rec);
-        if (insidePolygon(pts, rec.PointCount, x, y))
+        if (xem::insidePolygon(pts, rec.PointCount, x, y))
             return true;
-        if (height > 0 && buildingGeometry(rec, st.building)) {
+        if (height > 0 && s.renderer->buildingGeometry(rec, view, m_building)) {
             float sx = x, sy = y;
-            MapToScreen(sx, sy);
+            view.worldToDevice(sx, sy);
             // The pixel under the point (contains() tests its centre, as a fill covers it).
-            return st.building.contains(QPoint(int(std::floor(sx)), int(std::floor(sy))));
+            return m_building.contains(QPoint(int(std::floor(sx)), int(std::floor(sy))));
         }
         return false;
     }
@@ -208,12 +192,12 @@ bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int dept
         if (!pts || count < 1)
             return false;
         if (kind == cBezier) {
-            st.flat.clear();
-            flattenBezier(pts, count, st.flat);
-            pts = st.flat.data();
-            count = int(st.flat.size());
+            m_flat.clear();
+            flattenBezier(pts, count, m_flat);
+            pts = m_flat.data();
+            count = int(m_flat.size());
         }
-        const double width = m_options.ZoneFindLine() * 100.0 / scale + rec.Pen.Width;
+        const double width = s.options->ZoneFindLine() * 100.0 / scale + rec.Pen.Width;
         if (count == 1)
             return PointNearSegment(width, pts[0].X, pts[0].Y, pts[0].X, pts[0].Y, x, y);
         for (int i = 0; i + 1 < count; ++i) {
@@ -227,7 +211,7 @@ bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int dept
         const TXemPoint *pts = xem::points(rec);
         if (!pts)
             return false;
-        const double reach = m_options.ZoneFindLine() * 100.0 / scale / 2 + PointRadius() + rec.Pen.Width / 2;
+        const double reach = s.options->ZoneFindLine() * 100.0 / scale / 2 + s.pointRadius + rec.Pen.Width / 2;
         for (int i = 0; i < rec.PointCount; ++i) {
             if (std::hypot(double(pts[i].X) - x, double(pts[i].Y) - y) <= std::max(reach, 0.5))
                 return true;
@@ -253,9 +237,9 @@ bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int dept
             return false;
         TXemPoint control[13];
         ellipseControlPoints(pts, control);
-        st.flat.clear();
-        flattenBezier(control, 13, st.flat);
-        return insidePolygon(st.flat.data(), int(st.flat.size()), x, y);
+        m_flat.clear();
+        flattenBezier(control, 13, m_flat);
+        return xem::insidePolygon(m_flat.data(), int(m_flat.size()), x, y);
     }
     case cZametka: {
         float nx = 0, ny = 0;
@@ -271,7 +255,7 @@ bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int dept
         if (!children || depth > 64)
             return false;
         for (const TXemMapObjectMem *child : *children) {
-            if (child && hitRecord(x, y, *child, depth + 1))
+            if (child && hitRecord(view, x, y, *child, depth + 1))
                 return true;
         }
         return false;
@@ -280,43 +264,32 @@ bool TKartoid::hitRecord(float x, float y, const TXemMapObjectMem &rec, int dept
         const TXemPoint *pts = xem::points(rec);
         if (!pts || rec.PointCount < 4)
             return false;
-        st.flat.clear();
-        flattenBezier(pts, rec.PointCount, st.flat);
-        return insidePolygon(st.flat.data(), int(st.flat.size()), x, y);
+        m_flat.clear();
+        flattenBezier(pts, rec.PointCount, m_flat);
+        return xem::insidePolygon(m_flat.data(), int(m_flat.size()), x, y);
     }
     default:
         return false;
     }
 }
 
-int TKartoid::HitTestObject(float x, float y, int index, const TXemMapList &list)
+std::vector<int> MapHitTest::findObjectsAt(const MapModel &model, const MapViewport &view, float x, float y)
 {
-    if (index < 0 || size_t(index) >= list.size() || !list[size_t(index)])
-        return -1;
-    return hitRecord(x, y, *list[size_t(index)], &list == &m_doc->ObjectList ? 0 : 1) ? index : -1;
-}
-
-bool TKartoid::FindObjectsAt(float x, float y)
-{
-    InputState &st = *m_input;
-    m_foundList.clear();
-    st.found.clear();
-    const TXemMapList &list = m_doc->ObjectList;
+    m_found.clear();
+    const TXemMapList &list = model.ObjectList;
     const int count = int(list.size());
     if (count == 0)
-        return false;
+        return {};
 
-    const bool notesOn = m_scale >= m_options.MinScaleIcon();
-    const bool raisedOn = view3DActive();
-    if (raisedOn)
-        syncOptions(); // the depth line follows the options
-    const TDepthLine *depthLine = raisedOn ? &DepthLine() : nullptr;
+    const bool notesOn = view.scale() >= s.options->MinScaleIcon();
+    const bool raisedOn = s.renderer->view3DActive(view);
+    const TDepthLine *depthLine = raisedOn ? &s.renderer->depthLine() : nullptr;
 
     // Half of the largest note icon in world units (notes have no box of their own).
     double noteReach = 0;
     if (notesOn) {
         noteIcons(); // brings maxIconHalf up to date
-        noteReach = st.maxIconHalf * 100.0 / m_scale;
+        noteReach = m_maxIconHalf * 100.0 / view.scale();
     }
 
     auto consider = [&](int i) {
@@ -348,51 +321,51 @@ bool TKartoid::FindObjectsAt(float x, float y)
             }
             double slack = 1;
             if (raisedOn && kind == cPolygon)
-                slack += std::max(double(objectHeight(rec)), 0.0);
+                slack += std::max(double(s.events->objectHeight(rec)), 0.0);
             if (x < x0 - slack || x > x1 + slack || y < y0 - slack || y > y1 + slack)
                 return;
         }
-        if (m_filter && !GetFilterBit(rec.Category))
+        if (s.filter && !s.filter->test(rec.Category))
             return;
-        if (!hitRecord(x, y, rec, 0))
+        if (!hitRecord(view, x, y, rec, 0))
             return;
-        if (m_filter && OnFilteredObject) {
+        if (s.filter && s.events->OnFilteredObject) {
             bool visible = true;
-            OnFilteredObject(rec, visible);
+            s.events->OnFilteredObject(rec, visible);
             if (!visible)
                 return;
         }
-        InputState::Found f{rec.Ploskost, 0, i, i};
-        if (raisedOn && rec.Kind == cPolygon && objectHeight(rec) > 0.000001) {
+        Found f{rec.Ploskost, 0, i, i};
+        if (raisedOn && rec.Kind == cPolygon && s.events->objectHeight(rec) > 0.000001) {
             int depth = depthLine->depth(rec.Corners[0].X, rec.Corners[0].Y);
             for (int c = 1; c < 4; ++c)
                 depth = std::min(depth, depthLine->depth(rec.Corners[c].X, rec.Corners[c].Y));
             f.raised = 1;
             f.key = -depth;
         }
-        st.found.push_back(f);
+        m_found.push_back(f);
     };
 
-    TXemMapIndex &index = m_doc->Index;
+    const TXemMapIndex &index = model.Index;
     if (index.Enabled()) {
         // Reach of an object beyond its box: zero-size boxes grow by 1, notes by half their icon
         // (at most half the largest icon), raised buildings by their roof (the render's 70-pixel
         // margin).
         double reach = std::max(1.0, noteReach);
         if (raisedOn)
-            reach += 7000.0 / m_scale + 5;
+            reach += 7000.0 / view.scale() + 5;
         const int c0 = index.columnOf(x - reach), c1 = index.columnOf(x + reach);
         const int r0 = index.rowOf(y - reach), r1 = index.rowOf(y + reach);
         const bool single = c0 == c1 && r0 == r1; // one cell holds every object once
         if (!single) {
-            if (st.seen.size() < size_t(count))
-                st.seen.resize(size_t(count), 0);
-            if (++st.stamp == 0) {
-                std::fill(st.seen.begin(), st.seen.end(), 0);
-                st.stamp = 1;
+            if (m_seen.size() < size_t(count))
+                m_seen.resize(size_t(count), 0);
+            if (++m_stamp == 0) {
+                std::fill(m_seen.begin(), m_seen.end(), 0);
+                m_stamp = 1;
             }
         }
-        const uint32_t stamp = st.stamp;
+        const uint32_t stamp = m_stamp;
         for (int c = c0; c <= c1; ++c) {
             for (int r = r0; r <= r1; ++r) {
                 // Candidates sit at random places in memory (list slot, then record): fetching a
@@ -411,9 +384,9 @@ bool TKartoid::FindObjectsAt(float x, float y)
                     if (i < 0 || i >= count)
                         continue;
                     if (!single) {
-                        if (st.seen[size_t(i)] == stamp)
+                        if (m_seen[size_t(i)] == stamp)
                             continue;
-                        st.seen[size_t(i)] = stamp;
+                        m_seen[size_t(i)] = stamp;
                     }
                     consider(i);
                 }
@@ -424,7 +397,7 @@ bool TKartoid::FindObjectsAt(float x, float y)
             consider(i);
     }
 
-    std::sort(st.found.begin(), st.found.end(), [](const InputState::Found &a, const InputState::Found &b) {
+    std::sort(m_found.begin(), m_found.end(), [](const Found &a, const Found &b) {
         if (a.layer != b.layer)
             return a.layer < b.layer;
         if (a.raised != b.raised)
@@ -433,23 +406,10 @@ bool TKartoid::FindObjectsAt(float x, float y)
             return a.key < b.key;
         return a.index < b.index;
     });
-    m_foundList.reserve(st.found.size());
-    for (const InputState::Found &f : st.found)
-        m_foundList.push_back(f.index);
-    return !m_foundList.empty();
+    std::vector<int> found;
+    found.reserve(m_found.size());
+    for (const Found &f : m_found)
+        found.push_back(f.index);
+    return found;
 }
 
-int TKartoid::PickObjectAt(float x, float y)
-{
-    FindObjectsAt(x, y);
-    const int result = m_foundList.empty() ? -1 : m_foundList.back();
-    if (result >= 0) {
-        EditObject(result);
-        m_input->selected = true;
-    } else {
-        ClearSelection();
-    }
-    if (OnAfterLocate)
-        OnAfterLocate(this, result >= 0);
-    return result;
-}

@@ -1,7 +1,9 @@
 // Bounding boxes of objects and the extent of the whole map. A text's box is measured with the
-// label font at the text's size, so texts need the font machinery of the GUI.
+// label font at the text's size, so texts need font metrics (a QGuiApplication, no widget).
 
-#include "Kartoid.h"
+#include "MapModel.h"
+
+#include "DrawObject.h"
 
 #include "Geometry.h"
 #include "MapObjects.h"
@@ -26,8 +28,9 @@ public:
         if (it == m_fonts.end()) {
             if (m_fonts.size() > 256)
                 m_fonts.clear();
+            // The stored size is the full line height, as the renderer draws it.
             QFont font(face);
-            font.setPixelSize(std::max(1, pixelHeight));
+            font.setPixelSize(std::max(1, int(std::lround(emPixelsForCell(face, pixelHeight)))));
             font.setWeight(QFont::Normal);
             it = m_fonts.insert(key, FontEntry{QFontMetricsF(font), {}});
         }
@@ -76,22 +79,30 @@ constexpr int kMaxMeasuredHeight = 2000;
 
 } // namespace
 
-void TKartoid::CalcBounds(TXemMapObjectMem &rec)
+QSizeF MapModel::textBoxSize(const TXemMapText &text, const TXemTextFaces &faces)
+{
+    // Small sizes are measured a hundred times larger and scaled back (font engines round
+    // pixel sizes to whole pixels).
+    const double d = text.FontSize >= 10 ? 1.0 : 100.0;
+    double height = std::round(double(text.FontSize) * d);
+    if (!std::isfinite(height) || height < 1)
+        height = 1;
+    const int measured = int(std::min<double>(height, kMaxMeasuredHeight));
+    const QString &face = text.FontIndex == 1 ? faces.Face1 : faces.Face;
+    QSizeF size = measurer().measure(face, measured, text.Text);
+    size *= height / measured;
+    return size / d;
+}
+
+void MapModel::CalcBounds(TXemMapObjectMem &rec, const TXemTextFaces &faces)
 {
     const float halfPen = rec.Pen.Width / 2;
     switch (rec.Kind) {
     case cText: {
         const TXemMapText text = xem::decodeText(rec);
-        const double d = text.FontSize >= 10 ? 1.0 : 100.0;
-        double height = std::round(double(text.FontSize) * d);
-        if (!std::isfinite(height) || height < 1)
-            height = 1;
-        const int measured = int(std::min<double>(height, kMaxMeasuredHeight));
-        const QString face = text.FontIndex == 1 ? m_options.FontSystem1() : m_options.FontSystem();
-        QSizeF size = measurer().measure(face, measured, text.Text);
-        size *= height / measured;
+        const QSizeF size = textBoxSize(text, faces);
         const float x = text.X, y = text.Y;
-        const float w = float(size.width() / d), h = float(size.height() / d);
+        const float w = float(size.width()), h = float(size.height());
         float x1 = x + w, y1 = y, x2 = x + w, y2 = y + h, x3 = x, y3 = y + h;
         const double angle = text.Angle / 10.0;
         RotatePoint(x1, y1, x, y, angle);
@@ -130,7 +141,7 @@ void TKartoid::CalcBounds(TXemMapObjectMem &rec)
         bool first = true;
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
         for (TXemMapObjectMem *member : *list) {
-            CalcBounds(*member);
+            CalcBounds(*member, faces);
             float a, b, c, e;
             xem::cornerBox(*member, a, b, c, e);
             if (first) {
@@ -161,11 +172,11 @@ void TKartoid::CalcBounds(TXemMapObjectMem &rec)
     }
 }
 
-void TKartoid::CalcExtent()
+void MapModel::CalcExtent()
 {
-    const TXemMapList &list = m_doc->ObjectList;
+    const TXemMapList &list = ObjectList;
     if (list.empty()) {
-        m_extent = TXemMapExtent();
+        Extent = TXemMapExtent();
         return;
     }
     TXemMapExtent e;
@@ -180,5 +191,16 @@ void TKartoid::CalcExtent()
             e.MaxY = std::max(e.MaxY, y);
         }
     }
-    m_extent = e;
+    Extent = e;
+}
+
+void MapModel::extendExtent(const TXemMapObjectMem &rec)
+{
+    for (int corner : {0, 2}) {
+        const float x = rec.Corners[corner].X, y = rec.Corners[corner].Y;
+        Extent.MinX = std::min(Extent.MinX, x);
+        Extent.MinY = std::min(Extent.MinY, y);
+        Extent.MaxX = std::max(Extent.MaxX, x);
+        Extent.MaxY = std::max(Extent.MaxY, y);
+    }
 }

@@ -1,0 +1,833 @@
+// The map renderer: full renders of a device rectangle, the per-layer draw lists, the two passes
+// and the building pass, and drawing of every object kind.
+
+#include "MapRenderer.h"
+
+#include "Geometry.h"
+#include "MapObjects.h"
+#include "XemIcon.h"
+#include "platform/JpegDecoder.h"
+
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxGroupDepth = 64;  // deeper nesting is treated as damaged data
+constexpr int kMaxPenPixels = 4096; // wider pens are drawn this wide
+constexpr int kPictureCacheSize = 32;
+
+// Wall colour of a raised building: red, green and blue of the fill times 0.75.
+int32_t wallColour(int32_t color)
+{
+    const QColor c = colorFromTColor(color);
+    return int32_t(roundEven(c.red() * 0.75)) | int32_t(roundEven(c.green() * 0.75)) << 8
+        | int32_t(roundEven(c.blue() * 0.75)) << 16;
+}
+
+bool finitePoint(float x, float y)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 2.0e9f && std::fabs(y) < 2.0e9f;
+}
+
+} // namespace
+
+// ---- Construction -------------------------------------------------------------------------------
+
+MapRenderer::MapRenderer()
+    : m_points(size_t(PointBufferSize))
+{
+    for (auto &list : m_drawLists)
+        list.reserve(2000);
+    for (auto &list : m_buildingLists)
+        list.reserve(64);
+}
+
+MapRenderer::~MapRenderer()
+{
+    // Detach first: the built-in library, destroyed with us, would otherwise call back into
+    // members already gone.
+    if (m_noteIcons)
+        m_noteIcons->DetachClient(this);
+    m_noteIcons = nullptr;
+}
+
+void MapRenderer::render(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view)
+{
+    bind(model, view);
+    const double unit = 100.0 / m_view->scale(); // world units per screen pixel
+    const float x0 = float(m_view->xWind() + device.left() * unit);
+    const float y0 = float(m_view->yWind() + device.top() * unit);
+    const float x1 = float(m_view->xWind() + (device.right() + 1) * unit);
+    const float y1 = float(m_view->yWind() + (device.bottom() + 1) * unit);
+    float cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
+    if (view3DActive(*m_view)) {
+        // Room for roofs of up to 70 pixels whose footprints lie outside the view.
+        double dx = 0, dy = 0;
+        roofOffset(7000.0 / m_view->scale(), s.options->View3DAngle(), dx, dy);
+        cx0 = float(cx0 - (std::fabs(dx) + 5));
+        cx1 = float(cx1 + (std::fabs(dx) + 5));
+        cy0 = float(cy0 - (std::fabs(dy) + 5));
+        cy1 = float(cy1 + (std::fabs(dy) + 5));
+    }
+
+    if (s.options->Texture() && !grass.isNull())
+        canvas.fillRect(device, QBrush(grass));
+    else
+        canvas.fillRect(device, colorFromTColor(s.background));
+
+    m_draw.setCanvas(&canvas);
+    m_draw.setAlpha(m_alphaBase);
+    if (s.events->OnBeforeRisovan) {
+        s.events->OnBeforeRisovan(canvas);
+        m_draw.invalidateState();
+    }
+    collect(model, view, cx0, cy0, cx1, cy1, true);
+    if (s.events->OnPaintBackground) {
+        s.events->OnPaintBackground(canvas, x0, y0, x1, y1);
+        m_draw.invalidateState();
+    }
+    drawLayers(canvas, model, view);
+    if (s.events->OnAfterRisovan) {
+        s.events->OnAfterRisovan(canvas);
+        m_draw.invalidateState();
+    }
+}
+
+void MapRenderer::collect(const MapModel &model, const MapViewport &view, float minX, float minY, float maxX, float maxY,
+                          bool clearLists)
+{
+    bind(model, view);
+    if (clearLists) {
+        for (auto &list : m_drawLists)
+            list.clear();
+        for (auto &list : m_buildingLists)
+            list.clear();
+    }
+    m_collected = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    const TXemMapList &objects = m_model->ObjectList;
+    const int count = int(objects.size());
+    const double zoom = m_view->zoomFactor();
+    const double objectView = s.options->ObjectView();
+    const double lineMin = s.options->mpLineWidthMin();
+    const bool notesShown = m_view->scale() >= s.options->MinScaleIcon();
+    const bool view3D = view3DActive(*m_view);
+    const bool filter = s.filter != nullptr;
+
+    // The size tests come before the filter so that OnFilteredObject is asked only about objects
+    // that would be drawn; the outcome is the same as testing in the other order.
+    auto consider = [&](int i) {
+        const TXemMapObjectMem *rec = objects[size_t(i)];
+        if (!rec)
+            return;
+        const int kind = rec->Kind;
+        if (kind != cZametka) {
+            // In view: the outcodes of the box corners against the rectangle (IsObjectInView).
+            const float ax = rec->Corners[0].X, ay = rec->Corners[0].Y;
+            const float bx = rec->Corners[2].X, by = rec->Corners[2].Y;
+            const int c0 = OutCode(minX, minY, maxX, maxY, ax, ay), c2 = OutCode(minX, minY, maxX, maxY, bx, by);
+            if ((c0 & c2) != 0) {
+                const int c1 = OutCode(minX, minY, maxX, maxY, rec->Corners[1].X, rec->Corners[1].Y);
+                const int c3 = OutCode(minX, minY, maxX, maxY, rec->Corners[3].X, rec->Corners[3].Y);
+                if ((c1 & c3) != 0)
+                    return;
+            }
+        }
+        const float penWidth = rec->Pen.Width;
+        if (kind == cLine && penWidth > 0) {
+            if (penWidth * zoom < lineMin)
+                return;
+        } else if (kind == cZametka) {
+            if (!notesShown)
+                return;
+        } else {
+            const double w = std::fabs(double(rec->Corners[0].X) - rec->Corners[2].X) * zoom;
+            const double h = std::fabs(double(rec->Corners[0].Y) - rec->Corners[2].Y) * zoom;
+            if (w <= objectView && h <= objectView)
+                return;
+        }
+        if (filter) {
+            if (!s.filter->test(rec->Category))
+                return;
+            if (s.events->OnFilteredObject) {
+                bool visible = true;
+                s.events->OnFilteredObject(*rec, visible);
+                if (!visible)
+                    return;
+            }
+        }
+        const int list = std::clamp(int(rec->Ploskost), -64, 64) + 64;
+        if (kind == cPolygon && view3D && s.events->objectHeight(*rec) > 0.000001f)
+            m_buildingLists[size_t(list)].push_back(i);
+        else
+            m_drawLists[size_t(list)].push_back(i);
+    };
+
+    // The index pays off for views that see a small part of the map. A rectangle that takes in a
+    // quarter of the map's extent or more is served faster by walking the list in order: the
+    // records are visited once each, in memory order, with nothing to de-duplicate or sort.
+    // Both ways keep the same objects in the same order.
+    const TXemMapIndex &index = m_model->Index;
+    const TXemMapExtent &extent = m_model->Extent;
+    const double extentArea = std::max(0.0, double(extent.MaxX) - extent.MinX) * std::max(0.0, double(extent.MaxY) - extent.MinY);
+    const double overlapW = std::min(double(maxX), double(extent.MaxX)) - std::max(double(minX), double(extent.MinX));
+    const double overlapH = std::min(double(maxY), double(extent.MaxY)) - std::max(double(minY), double(extent.MinY));
+    const bool wide = extentArea > 0 && overlapW > 0 && overlapH > 0 && overlapW * overlapH >= extentArea / 4;
+    if (index.Enabled() && !wide) {
+        // The grid files an object in every cell its box touches and the query already widens
+        // by one cell, so the rectangle itself finds every object that can intersect it.
+        index.QueryRect(minX, minY, maxX, maxY, m_candidates);
+        if (m_seen.size() < size_t(count))
+            m_seen.resize(size_t(count), 0);
+        if (++m_stamp == 0) { // the stamp wrapped: start the marks afresh
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        const std::vector<int> &result = m_candidates;
+        for (int i : result) {
+            if (i < 0 || i >= count || m_seen[size_t(i)] == m_stamp)
+                continue;
+            m_seen[size_t(i)] = m_stamp;
+            consider(i);
+        }
+        // Cells hand out their entries column by column: restore list order within each layer.
+        for (auto &list : m_drawLists)
+            if (list.size() > 1)
+                std::sort(list.begin(), list.end());
+        for (auto &list : m_buildingLists)
+            if (list.size() > 1)
+                std::sort(list.begin(), list.end());
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (i + kPrefetchDistance < count)
+                __builtin_prefetch(objects[size_t(i + kPrefetchDistance)]);
+            consider(i);
+        }
+    }
+
+    if (!view3D)
+        return;
+    // Far buildings first: the depth of a building is the largest depth of its footprint points.
+    for (auto &list : m_buildingLists) {
+        if (list.size() < 2)
+            continue;
+        m_depthOrder.clear();
+        for (int i : list) {
+            const TXemMapObjectMem &rec = *objects[size_t(i)];
+            const TXemPoint *pts = xem::points(rec);
+            int depth = std::numeric_limits<int>::min();
+            for (int p = 0; pts && p < rec.PointCount; ++p) {
+                const TXemPoint pt = pts[p];
+                depth = std::max(depth, m_depthLine.depth(pt.X, pt.Y));
+            }
+            m_depthOrder.emplace_back(depth, i);
+        }
+        std::sort(m_depthOrder.begin(), m_depthOrder.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        for (size_t k = 0; k < list.size(); ++k)
+            list[k] = m_depthOrder[k].second;
+    }
+}
+
+void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapViewport &view)
+{
+    bind(model, view);
+    if (m_draw.canvas() != &canvas) {
+        m_draw.setCanvas(&canvas);
+        m_draw.setAlpha(m_alphaBase);
+    }
+    const TXemMapList &objects = m_model->ObjectList;
+    const bool buildings = m_view->scale() >= s.options->MinScale3D();
+    // Objects in the lists passed the in-view test against this very rectangle when collected.
+    auto drawListed = [&](int i, int pass) {
+        const TXemMapObjectMem *rec = objects[size_t(i)];
+        if (isBlinking(i)) {
+            TXemMapObjectMem copy;
+            std::memcpy(&copy, rec, sizeof(copy));
+            s.events->blinkColours(copy);
+            drawObject(copy, copy, pass, true);
+        } else {
+            drawObject(*rec, *rec, pass, false);
+        }
+    };
+    // The records lie scattered over the heap and a whole-map view draws hundreds of thousands
+    // of them: each is asked for from memory a few objects ahead of its turn.
+    auto prefetchAhead = [&](const std::vector<int> &items, size_t k) {
+        constexpr size_t distance = kPrefetchDistance;
+        if (k + distance < items.size())
+            __builtin_prefetch(objects[size_t(items[k + distance])]);
+        if (k + distance / 2 < items.size())
+            if (const TXemMapObjectMem *ahead = objects[size_t(items[k + distance / 2])])
+                __builtin_prefetch(ahead->ShapeData);
+    };
+    for (int list = 0; list < LayerCount; ++list) {
+        const std::vector<int> &items = m_drawLists[size_t(list)];
+        // The second pass (casings) takes the objects whose pen asks for it, noted while the
+        // record is at hand in the first.
+        m_secondPass.clear();
+        for (size_t k = 0; k < items.size(); ++k) {
+            prefetchAhead(items, k);
+            const int i = items[k];
+            const TXemMapObjectMem *rec = objects[size_t(i)];
+            const TXemMapPen pen = rec->Pen;
+            const bool twice = (pen.Flags & 2) && rec->Kind != cText;
+            drawListed(i, 0);
+            if (twice)
+                m_secondPass.push_back(i);
+        }
+        for (int i : m_secondPass)
+            drawListed(i, 1);
+        if (buildings) {
+            const std::vector<int> &houses = m_buildingLists[size_t(list)];
+            for (size_t k = 0; k < houses.size(); ++k) {
+                prefetchAhead(houses, k);
+                drawListed(houses[k], 0);
+            }
+        }
+    }
+}
+
+// ---- One object ----------------------------------------------------------------------------------
+
+namespace {
+
+// Pixels of a digital line from a to b, both ends included.
+template <typename F>
+void walkLine(QPoint a, QPoint b, F &&visit)
+{
+    int x = a.x(), y = a.y();
+    const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
+    const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        visit(x, y);
+        if (x == b.x() && y == b.y())
+            return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink)
+{
+    static thread_local int depth = 0;
+    if (depth > kMaxGroupDepth)
+        return false;
+    const int kind = rec.Kind;
+    const TXemMapPen pen = rec.Pen;
+    const TXemMapBrush brush = rec.Brush;
+    const double k = double(float(m_view->zoomFactor() * m_view->outputFactor()));
+    const int objectView = s.options->ObjectView();
+
+    if (kind == cGroup) {
+        const TXemMapList *children = xem::members(rec);
+        if (!children)
+            return false;
+        if (pass != 0)
+            return true; // a group draws both passes of its children in pass 0
+        ++depth;
+        bool ok = true;
+        auto child = [&](const TXemMapObjectMem *c, int childPass) {
+            if (!ok)
+                return;
+            if (blink) {
+                TXemMapObjectMem copy;
+                std::memcpy(&copy, c, sizeof(copy));
+                s.events->blinkColours(copy);
+                ok = drawObject(copy, rec, childPass, true);
+            } else {
+                ok = drawObject(*c, rec, childPass, false);
+            }
+        };
+        for (const TXemMapObjectMem *c : *children) {
+            if (!c)
+                continue;
+            const double w = std::fabs(double(c->Corners[0].X) - c->Corners[2].X) * k;
+            const double h = std::fabs(double(c->Corners[0].Y) - c->Corners[2].Y) * k;
+            if (c->Kind == cZametka || w > objectView || h > objectView)
+                child(c, 0);
+        }
+        for (const TXemMapObjectMem *c : *children) {
+            if (!c)
+                continue;
+            const TXemMapPen cp = c->Pen;
+            const double w = std::fabs(double(c->Corners[0].X) - c->Corners[2].X) * k;
+            if ((cp.Flags & 2) && c->Kind != cZametka && w > objectView)
+                child(c, 1);
+        }
+        --depth;
+        return ok;
+    }
+
+    if (kind > cBezierFill)
+        return true; // an unknown kind draws nothing
+    const bool twoPass = (pen.Flags & 2) != 0;
+    const bool view3D = kind == cPolygon && view3DActive(*m_view);
+    const float height = view3D ? s.events->objectHeight(rec) : 0.0f;
+    const bool hasHeight = view3D && height > 0.000001f;
+
+    TXemCanvasPen canvasPen{pen.Color, pen.Style, 1, false};
+    if (pen.Width > 0) {
+        const double pixels = double(pen.Width) * k;
+        if (!(pixels < 2.0e9))
+            return false; // a width that does not round to an integer cannot be set up
+        canvasPen.Width = roundEven(std::min(pixels, double(kMaxPenPixels)));
+    }
+    if (twoPass && kind != cLine)
+        canvasPen.Width += 2;
+    TXemCanvasBrush canvasBrush{brush.Color, brush.Style};
+    bool flagBorder = false;
+    if (twoPass && !hasHeight) {
+        switch (kind) {
+        case cPolygon:
+        case cEllipse:
+        case cBezierFill:
+            if (pass == 0)
+                canvasBrush.Style = bsClear;
+            else
+                canvasPen.Style = psClear;
+            break;
+        case cLine:
+        case cBezier:
+            if (pass == 0) {
+                canvasPen.Color = brush.Color;
+                canvasPen.Width += kind == cLine ? 3 : 2;
+                flagBorder = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (conturOnly && (kind == cPolygon || kind == cBezier || kind == cBezierFill))
+        canvasBrush.Style = bsClear;
+    uint8_t alpha = rec.Alpha;
+    if (!blink && s.events->OnPaintObject)
+        s.events->OnPaintObject(group, rec, alpha, canvasPen, canvasBrush, flagBorder);
+    const uint8_t drawAlpha = uint8_t(roundEven(m_alphaBase * double(alpha) / 255.0));
+    m_draw.setAlpha(drawAlpha);
+    m_draw.setLineStyle((pen.Flags & 1) ? TDrawObject::SquareCaps : TDrawObject::RoundCaps);
+    m_draw.setPen(canvasPen);
+    m_draw.setBrush(canvasBrush);
+
+    QPoint *buffer = m_points.data() + 1; // slot 0 stays reserved
+    constexpr int capacity = PointBufferSize - 1;
+    const TXemPoint *pts = xem::points(rec);
+    if (isPointKind(kind) && (rec.PointCount < 0 || (rec.PointCount > 0 && !pts)))
+        return false;
+    const int pointCount = std::min<int>(rec.PointCount, capacity);
+    QPoint roofShift;
+    bool labelled = true;
+
+    switch (kind) {
+    case cPolygon: {
+        const int n = m_view->polylineToDevice(pointCount, pts, buffer);
+        if (n < 0)
+            return false;
+        if (n < 2)
+            break;
+        if (hasHeight && raise(buffer, n, height, k, m_building, roofShift)) {
+            m_draw.setBrush(TXemCanvasBrush{wallColour(canvasBrush.Color), canvasBrush.Style});
+            for (int w = 0; w < m_building.wallCount(); ++w)
+                if (m_building.wall(w).front) // a back wall lies under the roof and the front walls
+                    m_draw.polygon(m_building.wall(w).points, 4);
+            m_draw.setBrush(canvasBrush);
+            m_draw.polygon(m_building.roof(), n);
+        } else {
+            m_draw.polygon(buffer, n);
+        }
+        break;
+    }
+    case cLine: {
+        const int n = m_view->polylineToDevice(pointCount, pts, buffer);
+        if (n < 0)
+            return false;
+        if (pen.Flags == -1 && s.events->OnPixelLineEvent) {
+            labelled = false;
+            QPainter *canvas = m_draw.canvas();
+            if (!canvas)
+                break;
+            const QRect device = canvas->device() ? QRect(0, 0, canvas->device()->width(), canvas->device()->height()) : QRect();
+            int number = 0;
+            for (int i = 0; i + 1 < n; ++i) {
+                const QRect box = QRect(buffer[i], buffer[i + 1]).normalized();
+                if (!box.adjusted(0, 0, 1, 1).intersects(device))
+                    continue;
+                walkLine(buffer[i], buffer[i + 1], [&](int x, int y) {
+                    s.events->OnPixelLineEvent(rec, x, y, number++, double(m_view->outputFactor()), *canvas);
+                });
+            }
+            m_draw.invalidateState();
+            break;
+        }
+        if (n < 2)
+            break;
+        int style = xemLineStandart;
+        const QPoint *line = buffer;
+        int lineCount = n;
+        if (s.events->OnPaintPolyLineEvent) {
+            m_eventPoints.assign(buffer, buffer + n);
+            s.events->OnPaintPolyLineEvent(rec, style, m_eventPoints);
+            line = m_eventPoints.data();
+            lineCount = int(m_eventPoints.size());
+        }
+        if (style == xemLineRailRoad) {
+            const double of = m_view->outputFactor();
+            const bool hairline = pen.Width <= 0.00001f;
+            const int base = hairline ? 0 : roundEven(std::min(double(pen.Width) * m_view->zoomFactor(), double(kMaxPenPixels)));
+            const int outer = hairline ? 5 : base + 3;
+            const int inner = hairline ? 3 : base + 1;
+            m_draw.setPen(TXemCanvasPen{canvasPen.Color, psSolid, roundEven(outer * of), false});
+            m_draw.polyline(line, lineCount);
+            m_draw.setLineStyle(TDrawObject::SquareCaps);
+            m_draw.setPen(TXemCanvasPen{canvasBrush.Color, psDash, roundEven(inner * of), true});
+            m_draw.polyline(line, lineCount);
+        } else {
+            m_draw.polyline(line, lineCount);
+        }
+        break;
+    }
+    case cPixel: {
+        const int n = m_view->polylineToDevicePlain(pointCount, pts, buffer);
+        if (n < 0)
+            return false;
+        const int radius = roundEven(std::min(double(pointRadius) * k, 1.0e6));
+        for (int i = 0; i < n; ++i) {
+            if (radius > 0)
+                m_draw.ellipse(QRect(buffer[i].x() - radius, buffer[i].y() - radius, 2 * radius, 2 * radius));
+            else
+                m_draw.dot(buffer[i]);
+        }
+        break;
+    }
+    case cText: {
+        // The stored record: anchor X, Y at 0 and 4, the size (float) at 13, characters from 21.
+        if (!rec.ShapeData || rec.PointCount < kTextRecordOverhead - 1)
+            return false;
+        float storedSize = 0;
+        std::memcpy(&storedSize, static_cast<const char *>(rec.ShapeData) + 13, sizeof(storedSize));
+        const double size = double(storedSize) * k;
+        if (!std::isfinite(size) || std::fabs(size) >= 2.0e9)
+            return false;
+        const int pixels = roundEven(size);
+        if (pixels <= 4)
+            break; // too small to read: the characters are not even decoded
+        const TXemMapText text = xem::decodeText(rec);
+        if (!finitePoint(text.X, text.Y))
+            return false;
+        float ax = text.X, ay = text.Y;
+        m_view->worldToDevice(ax, ay);
+        if (!finitePoint(ax, ay))
+            return false;
+        const QString &face = text.FontIndex == 1 ? s.options->FontSystem1() : s.options->FontSystem();
+        m_draw.setTextObjectFont(face, std::min(pixels, kMaxPenPixels), canvasPen.Color);
+        m_draw.text(roundEven(ax), roundEven(ay), twoPass, text.Text, text.Angle);
+        break;
+    }
+    case cBitmap: {
+        const TXemMapBitmap *bmp = xem::bitmap(rec);
+        if (!bmp)
+            return false;
+        QPointF corner[4];
+        for (int i = 0; i < 4; ++i) {
+            float x = bmp->Corners[i].X, y = bmp->Corners[i].Y;
+            m_view->worldToDevice(x, y);
+            if (!finitePoint(x, y))
+                return false;
+            corner[i] = QPointF(x, y);
+        }
+        const QPointF top = corner[1] - corner[0];
+        const QImage *image = pictureFor(*bmp, std::hypot(top.x(), top.y()));
+        if (image) {
+            m_draw.pictureParallelogram(corner[0], corner[1], corner[2], *image);
+        } else {
+            // Placeholder: the outline through the four corners and both diagonals.
+            QPoint outline[7];
+            for (int i = 0; i < 4; ++i)
+                outline[i] = QPoint(roundEven(corner[i].x()), roundEven(corner[i].y()));
+            outline[4] = outline[0];
+            outline[5] = outline[2];
+            m_draw.setLineStyle(TDrawObject::RoundCaps);
+            m_draw.setPen(TXemCanvasPen{0xFFFFFF, psDashDot, 1, false});
+            m_draw.polyline(outline, 5);
+            m_draw.polyline(outline + 4, 2);
+            const QPoint other[2] = {outline[1], outline[3]};
+            m_draw.polyline(other, 2);
+        }
+        break;
+    }
+    case cBezier: {
+        const int n = m_view->polylineToDevicePlain(pointCount, pts, buffer);
+        if (n < 0)
+            return false;
+        m_draw.bezier(buffer, n);
+        break;
+    }
+    case cEllipse: {
+        if (rec.PointCount < 4)
+            return false;
+        QPointF c[4];
+        for (int i = 0; i < 4; ++i) {
+            float x = pts[i].X, y = pts[i].Y;
+            m_view->worldToDevice(x, y);
+            if (!finitePoint(x, y))
+                return false;
+            c[i] = QPointF(x, y);
+        }
+        // The ellipse inscribed in the quadrilateral: four Bezier arcs through the side midpoints,
+        // control points 0.2761423749154 of the side length away from each midpoint.
+        constexpr double kappa = 0.2761423749154;
+        QPointF mid[4], side[4];
+        for (int i = 0; i < 4; ++i) {
+            const QPointF a = c[i], b = c[(i + 1) % 4];
+            mid[i] = (a + b) / 2;
+            side[i] = b - a;
+        }
+        QPoint curve[13];
+        auto at = [](const QPointF &p) { return QPoint(roundEven(p.x()), roundEven(p.y())); };
+        curve[0] = at(mid[0]);
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            curve[1 + 3 * i] = at(mid[i] + side[i] * kappa);
+            curve[2 + 3 * i] = at(mid[j] - side[j] * kappa);
+            curve[3 + 3 * i] = at(mid[j]);
+        }
+        m_draw.closedBezier(curve, 13);
+        break;
+    }
+    case cZametka:
+        if (!drawNote(rec))
+            return false;
+        labelled = false;
+        break;
+    case cBezierFill: {
+        const int n = m_view->polylineToDevicePlain(pointCount, pts, buffer);
+        if (n < 0)
+            return false;
+        m_draw.closedBezier(buffer, n);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if ((kind == cPolygon || kind == cLine)
+        && s.showPoints && pts) {
+        const int n = m_view->polylineToDevicePlain(pointCount, pts, buffer);
+        m_draw.setPen(TXemCanvasPen{0, psSolid, 1, false});
+        m_draw.setBrush(TXemCanvasBrush{0xFFFFFF, bsSolid});
+        for (int i = 0; i < n; ++i) {
+            const QPoint square[4] = {buffer[i] + QPoint(-2, -2), buffer[i] + QPoint(2, -2), buffer[i] + QPoint(2, 2),
+                                      buffer[i] + QPoint(-2, 2)};
+            m_draw.polygon(square, 4);
+        }
+    }
+    if (labelled)
+        drawAddressLabel(rec, roofShift, drawAlpha);
+    return true;
+}
+
+// ---- Pictures --------------------------------------------------------------------------------------
+
+const QImage *MapRenderer::pictureFor(const TXemMapBitmap &bitmap, double edgePixels)
+{
+    const QByteArray *picture = bitmap.Picture;
+    if (!picture || picture->isEmpty())
+        return nullptr;
+    const uint8_t format = bitmap.Format;
+    const bool transparent = bitmap.Transparent != 0;
+    const int32_t transparentColor = bitmap.TransparentColor;
+
+    int denom = 1;
+    PictureEntry *entry = nullptr;
+    for (PictureEntry &e : m_pictures)
+        if (e.bytes.constData() == picture->constData() && e.bytes.size() == picture->size()) {
+            entry = &e;
+            break;
+        }
+    if (format == 1) {
+        // A JPEG is decoded at the largest reduction that still covers the drawn size.
+        QSize full;
+        if (entry && !entry->image.isNull())
+            full = entry->image.size() * entry->denom;
+        else if (!jpeg::readSize(*picture, full))
+            full = QSize();
+        if (full.width() > 0) {
+            const double ratio = edgePixels / full.width();
+            denom = ratio > 0.5 ? 1 : ratio > 0.25 ? 2 : ratio > 0.125 ? 4 : 8;
+        }
+    }
+    if (entry && entry->denom == denom && entry->transparent == transparent && entry->transparentColor == transparentColor) {
+        entry->lastUse = ++m_pictureClock;
+        return entry->image.isNull() ? nullptr : &entry->image;
+    }
+    if (!entry) {
+        if (m_pictures.size() >= size_t(kPictureCacheSize)) {
+            entry = &*std::min_element(m_pictures.begin(), m_pictures.end(),
+                                       [](const PictureEntry &a, const PictureEntry &b) { return a.lastUse < b.lastUse; });
+        } else {
+            m_pictures.emplace_back();
+            entry = &m_pictures.back();
+        }
+    }
+    entry->bytes = *picture;
+    entry->denom = denom;
+    entry->transparent = transparent;
+    entry->transparentColor = transparentColor;
+    entry->lastUse = ++m_pictureClock;
+    QImage image = format == 1 ? jpeg::decode(*picture, denom) : QImage::fromData(*picture, "BMP");
+    if (image.isNull() && format != 1)
+        image = QImage::fromData(*picture);
+    if (!image.isNull() && transparent) {
+        // The transparent colour becomes see-through.
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = colorFromTColor(transparentColor).rgb() & 0xFFFFFF;
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == key)
+                    line[x] = 0;
+        }
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    entry->image = image;
+    return entry->image.isNull() ? nullptr : &entry->image;
+}
+
+// ---- Paint ------------------------------------------------------------------------------------------
+
+void MapRenderer::paintGuideLines(QPainter &screen, const MapViewport &view)
+{
+    m_view = &view;
+    const int w = view.width(), h = view.height();
+    const int stepX = s.options->GuideStepX(), stepY = s.options->GuideStepY();
+    QPen pen(colorFromTColor(s.options->GuideColor()));
+    pen.setWidth(1);
+    pen.setDashPattern({1, 2});
+    screen.save();
+    screen.setRenderHint(QPainter::Antialiasing, false);
+    screen.setPen(pen);
+    for (int x = 0; x < w; x += stepX)
+        screen.drawLine(x, 0, x, h);
+    for (int y = stepY; y < h; y += stepY)
+        screen.drawLine(0, y, w, y);
+    if (stepX > 20 || stepY > 20) {
+        QFont font(s.options->FontSystem());
+        font.setPointSize(7);
+        screen.setFont(font);
+        screen.setPen(colorFromTColor(s.options->GuideColor()));
+        const QFontMetrics metrics(font);
+        const QLocale locale;
+        const double unit = 100.0 / m_view->scale();
+        if (stepX > 20)
+            for (int x = 0; x < w; x += stepX)
+                screen.drawText(x + 2, 2 + metrics.ascent(), locale.toString(m_view->xWind() + x * unit, 'f', 2));
+        if (stepY > 20)
+            for (int y = stepY; y < h; y += stepY)
+                screen.drawText(2, y + 2 + metrics.ascent(), locale.toString(m_view->yWind() + y * unit, 'f', 2));
+    }
+    screen.restore();
+}
+
+
+// ---- Settings, lists and one object -------------------------------------------------------------
+
+bool MapRenderer::syncOptions(const MapViewport &view, int dpi)
+{
+    const TXemMapOptions &o = *s.options;
+    if (m_appliedOptions == o.changeCount())
+        return false;
+    m_appliedOptions = o.changeCount();
+    m_draw.setUseGDIPlus(o.UseGDIPlus());
+    m_draw.setSmoothingMode(o.AntiAliasing());
+    m_draw.setDpi(dpi);
+    m_alphaBase = o.AlphaBlending();
+    float cx = 0, cy = 0;
+    view.centre(cx, cy);
+    m_depthLine.rebuild(cx, cy, o.View3DAngle());
+    measureLabelProbe();
+    return true;
+}
+
+bool MapRenderer::isBlinking(int index) const
+{
+    const std::vector<int> *list = s.blinking;
+    return list && !list->empty() && std::binary_search(list->begin(), list->end(), index);
+}
+
+const std::vector<int> &MapRenderer::drawList(int list) const
+{
+    static const std::vector<int> empty;
+    return list >= 0 && list < LayerCount ? m_drawLists[size_t(list)] : empty;
+}
+
+const std::vector<int> &MapRenderer::buildingList(int list) const
+{
+    static const std::vector<int> empty;
+    return list >= 0 && list < LayerCount ? m_buildingLists[size_t(list)] : empty;
+}
+
+bool MapRenderer::drawMapObject(const TXemMapObjectMem &object, QPainter &canvas, int pass, const MapModel &model,
+                                const MapViewport &view)
+{
+    bind(model, view);
+    QPainter *previous = m_draw.canvas();
+    const bool switched = previous != &canvas;
+    if (switched) {
+        m_draw.setCanvas(&canvas);
+        m_draw.setAlpha(m_alphaBase);
+    }
+    const bool ok = drawObject(object, object, pass, false);
+    if (switched)
+        m_draw.setCanvas(previous);
+    return ok;
+}
+
+// ---- Raised buildings ---------------------------------------------------------------------------
+
+bool MapRenderer::view3DActive(const MapViewport &view) const
+{
+    return s.options->View3D() && view.scale() >= s.options->MinScale3D();
+}
+
+bool MapRenderer::raise(const QPoint *footprint, int count, float height, double k, TBuilding3D &out, QPoint &roofShift) const
+{
+    // The height in device pixels; the roof is the footprint shifted by it, turned by the view angle.
+    const int hp = roundEven(std::min(double(height) * k, 1.0e6));
+    roofShift = hp != 0 ? roofOffset(hp, s.options->View3DAngle()) : QPoint();
+    return hp != 0 && out.build(footprint, count, hp, s.options->View3DAngle(), m_depthLine);
+}
+
+bool MapRenderer::buildingGeometry(const TXemMapObjectMem &object, const MapViewport &view, TBuilding3D &out)
+{
+    out.clear();
+    if (object.Kind != cPolygon || !view3DActive(view))
+        return false;
+    const float height = s.events->objectHeight(object);
+    if (!(height > 0.000001f))
+        return false;
+    const TXemPoint *pts = xem::points(object);
+    if (!pts)
+        return false;
+    QPoint *buffer = m_points.data() + 1;
+    const int n = view.polylineToDevice(std::min<int>(object.PointCount, PointBufferSize - 1), pts, buffer);
+    if (n < 2)
+        return false;
+    QPoint roofShift;
+    return raise(buffer, n, height, double(view.deviceScale()), out, roofShift);
+}

@@ -1,0 +1,187 @@
+#pragma once
+// MapRenderer: draws a map model through a viewport onto any QPainter (the control's back buffer,
+// the overview picture, a printed page). It keeps what a render reuses: the per-layer draw lists,
+// the shared point buffer, the drawing back end, the 3D depth line, label measurements and the
+// picture caches. It reads the model and the view and never changes them.
+//
+// Order of a render (per device rectangle): background, OnBeforeRisovan, collect, background
+// picture, then layers -64..64 each with pass 0, pass 1 and the building pass, OnAfterRisovan.
+// Pixels here are device pixels of the canvas being drawn (MapViewport.h).
+
+#include "Building3D.h"
+#include "CategorySet.h"
+#include "DrawObject.h"
+#include "MapModel.h"
+#include "MapRenderEvents.h"
+#include "MapTypes.h"
+#include "MapViewport.h"
+#include "XemIcon.h"
+#include "XemMapOptions.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What a render needs besides the model and the view. Pointers are not owned and must outlive
+// the draws made with them.
+struct MapRenderSettings {
+    const TXemMapOptions *options = nullptr; // required
+    const MapRenderEvents *events = nullptr; // required
+    TXemIcon *icons = nullptr;               // note icons; nullptr: the built-in library
+    const CategorySet *filter = nullptr;     // drawn categories; nullptr: no filter
+    // Indexes (sorted) of the objects drawn in the blink colours; nullptr: none.
+    const std::vector<int> *blinking = nullptr;
+    // Vertices of polygons and lines as small squares (while drawing them).
+    bool showPoints = false;
+    int32_t background = 32768; // TColor under the map
+};
+
+class MapRenderer : public TXemIconClient
+{
+public:
+    static constexpr int LayerCount = 129; // layers -64..64, list = layer + 64
+    // The shared point buffer (slot 0 reserved; objects are converted into slots 1 onward).
+    static constexpr int PointBufferSize = 100000;
+
+    MapRenderer();
+    ~MapRenderer() override;
+    MapRenderer(const MapRenderer &) = delete;
+    MapRenderer &operator=(const MapRenderer &) = delete;
+
+    void setSettings(const MapRenderSettings &settings) { s = settings; }
+    const MapRenderSettings &settings() const { return s; }
+
+    // Applies options changed since the last call (back end, smoothing, alpha base, the depth
+    // line for the view's centre, the label probe). True when something was applied.
+    bool syncOptions(const MapViewport &view, int dpi);
+    // The next syncOptions applies the options whatever their change count (another options
+    // object than before).
+    void invalidateOptions() { m_appliedOptions = ~uint64_t(0); }
+
+    // A whole render of the device rectangle `device` of `canvas` (a clip when it is not all).
+    void render(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view);
+    // Fills the draw and building lists for a world rectangle.
+    void collect(const MapModel &model, const MapViewport &view, float minX, float minY, float maxX, float maxY,
+                 bool clearLists);
+    // Every layer's passes over the collected lists onto `canvas`.
+    void drawLayers(QPainter &canvas, const MapModel &model, const MapViewport &view);
+    // One object (pass 0 or 1). False for an object whose data cannot be drawn.
+    bool drawMapObject(const TXemMapObjectMem &object, QPainter &canvas, int pass, const MapModel &model,
+                       const MapViewport &view);
+    // Dotted guide lines with their world coordinates, onto the screen.
+    void paintGuideLines(QPainter &screen, const MapViewport &view);
+
+    // Roof and walls of a raised polygon in device pixels of `view`; false (flat) when the 3D
+    // view is off, the object is not a raised polygon or has more than TBuilding3D::MaxPoints
+    // points. Drawing and hit-testing both take the geometry from here.
+    bool buildingGeometry(const TXemMapObjectMem &object, const MapViewport &view, TBuilding3D &out);
+    bool view3DActive(const MapViewport &view) const;
+    const TDepthLine &depthLine() const { return m_depthLine; }
+
+    // Address labels: the text ("12", "12/3") and its anchor in world units.
+    static QString addressLabelText(const TXemMapObjectMem &object);
+    static void labelAnchor(const TXemMapObjectMem &object, float &x, float &y);
+    // "WWWWWWWWWWWWW" in the label font (the refresh rectangle of a labelled object).
+    QSize labelProbe() const { return m_labelProbe; }
+
+    const std::vector<int> &drawList(int list) const;
+    const std::vector<int> &buildingList(int list) const;
+    // The world rectangle of the last collect.
+    const QRectF &collectedRect() const { return m_collected; }
+    QPoint *pointBuffer() { return m_points.data(); }
+    TDrawObject &draw() { return m_draw; }
+
+    // Background picture tiled under the map while the Texture option is on.
+    QImage grass;
+    // Radius of the marks of pixel objects in world units (0: one dot of the pen width).
+    float pointRadius = 0;
+    // Print mode: labels follow printNumberDom, note icons are scaled by printPixelSize, and
+    // conturOnly draws filled kinds without fill.
+    bool printing = false;
+    bool printNumberDom = false;
+    bool conturOnly = false;
+    double printPixelSize = 0.2;
+
+    // The icon component changed its libraries or went away: the note pictures are stale.
+    void iconLibrariesChanged() override;
+    void iconComponentDestroyed() override;
+
+private:
+    // One object; `group` is the enclosing group (or the object itself). False for bad data.
+    bool drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink);
+    void drawAddressLabel(const TXemMapObjectMem &rec, QPoint roofShift, uint8_t alpha);
+    bool drawNote(const TXemMapObjectMem &rec);
+    bool isBlinking(int index) const;
+    // Raises a footprint (device points) of a building `height` world units high at k device
+    // pixels per world unit; roofShift is the roof's offset (also when the building stays flat
+    // for having too many points). False: drawn flat.
+    bool raise(const QPoint *footprint, int count, float height, double k, TBuilding3D &out, QPoint &roofShift) const;
+    // Label text size handed to the back end for a size in points.
+    int labelTextSize(int points) const;
+    void measureLabelProbe();
+    // The picture a note shows (the "Error!" picture for a missing icon).
+    QImage notePicture(const TXemMapObjectMem &rec);
+    // The decoded picture of a picture object for a top edge of `edgePixels` device pixels, with
+    // its transparent colour applied; null when there is none or it cannot be decoded.
+    const QImage *pictureFor(const TXemMapBitmap &bitmap, double edgePixels);
+    // Binds the model and view for the duration of a public call.
+    void bind(const MapModel &model, const MapViewport &view)
+    {
+        m_model = &model;
+        m_view = &view;
+    }
+
+    MapRenderSettings s;
+    const MapModel *m_model = nullptr;
+    const MapViewport *m_view = nullptr;
+
+    TDrawObject m_draw;
+    std::vector<QPoint> m_points;      // the shared point buffer, PointBufferSize points
+    std::vector<QPoint> m_eventPoints; // points handed to OnPaintPolyLineEvent, kept for its allocation
+    std::array<std::vector<int>, LayerCount> m_drawLists;
+    std::array<std::vector<int>, LayerCount> m_buildingLists;
+    // The objects of one layer that are drawn a second time, reused.
+    std::vector<int> m_secondPass;
+    // How many objects ahead of its turn a record is asked for from memory.
+    static constexpr int kPrefetchDistance = 8;
+    // Per-render de-duplication of index candidates: seen[i] == stamp when object i was taken.
+    std::vector<uint32_t> m_seen;
+    std::vector<int> m_candidates; // index answers, kept for their allocation
+    uint32_t m_stamp = 0;
+    // Depth of the buildings being sorted (pairs of depth and object index), reused.
+    std::vector<std::pair<int, int>> m_depthOrder;
+    TBuilding3D m_building; // reused for every raised polygon
+    QRectF m_collected;
+
+    uint64_t m_appliedOptions = ~uint64_t(0);
+    TDepthLine m_depthLine;
+    QSize m_labelProbe;
+    // Drawing alpha base (AlphaBlending) as last applied.
+    uint8_t m_alphaBase = 255;
+
+    // The built-in icon library, loaded on the first note drawn without libraries of the map's own.
+    std::unique_ptr<TXemIcon> m_builtinIcons;
+    QImage m_errorIcon;
+    // Note pictures by the raw library and icon names of the note record (CP1251 bytes), taken
+    // from `m_noteIcons`; a null image stands for a missing icon. The libraries keep only a few
+    // prepared pictures each, and a map shows many different icons at once.
+    QHash<QByteArray, QImage> m_notePictures;
+    TXemIcon *m_noteIcons = nullptr;
+
+    struct PictureEntry {
+        QByteArray bytes; // shallow copy: keeps the encoded data (and its address) alive
+        int denom = 1;
+        bool transparent = false;
+        int32_t transparentColor = 0;
+        QImage image;
+        uint64_t lastUse = 0;
+    };
+    std::vector<PictureEntry> m_pictures;
+    uint64_t m_pictureClock = 0;
+};

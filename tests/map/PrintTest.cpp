@@ -1,0 +1,227 @@
+// Printing through a real PDF printer: the pages are checked as a reader sees them, rasterised
+// with pdftoppm and read back with pdftotext (poppler-utils).
+
+#include "RenderFixture.h"
+
+#include "XemMapPrint.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace rendertest;
+
+// A 400 x 300 map at the map scale 1:2000 under a 400 x 300 view, printed on A4 at 600 dpi with
+// the default margins: at one world unit per millimetre a page holds 179 x 266 world units.
+class PrintTest : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        map->resize(400, 300);
+        map->setNameMap(QStringLiteral("Карта Градника"));
+        map->setMashtab(2000);
+        addRect(0, 0, 400, 300, 0xE0F0F0);
+        // A house numbered 95, labelled while Scale > MinScaleAddress (299).
+        map->setInstrument(iPolygon);
+        map->NewObject();
+        for (const TXemPoint &p : {TXemPoint{180, 130}, TXemPoint{220, 130}, TXemPoint{220, 170}, TXemPoint{180, 170}})
+            map->SetPoint(map->BufferObject().PointCount, p.X, p.Y);
+        map->BufferObject().Brush = TXemMapBrush{0x808080, 0};
+        map->BufferAddress().Town = QStringLiteral("Градник");
+        map->BufferAddress().Street = QStringLiteral("Ленина");
+        map->BufferAddress().House = QStringLiteral("95");
+        map->PostObject();
+        map->UnlockPaint();
+        map->CentreAt(100, 150, 200);
+        map->setPrintTitle(map->NameMap());
+    }
+
+    // A PDF printer writing `name` in the test's folder.
+    std::unique_ptr<QPrinter> pdf(const QString &name)
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setResolution(600);
+        printer->setOutputFileName(dir.filePath(name));
+        return printer;
+    }
+    // Prints and returns the PDF's path.
+    QString print(const QString &name, bool layout = false)
+    {
+        auto printer = pdf(name);
+        EXPECT_TRUE(map->PrintPages(*printer, layout)) << name.toStdString();
+        return dir.filePath(name);
+    }
+    static QByteArray run(const QString &program, const QStringList &args)
+    {
+        QProcess process;
+        process.start(program, args);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    }
+    // The pages rasterised at `dpi`, in order.
+    std::vector<QImage> pages(const QString &path, int dpi = 20)
+    {
+        const QString prefix = dir.filePath(QFileInfo(path).baseName() + QStringLiteral("-page"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), path, prefix});
+        std::vector<QImage> out;
+        const QFileInfoList files = QDir(dir.path()).entryInfoList({QFileInfo(prefix).fileName() + QStringLiteral("*.png")},
+                                                                  QDir::Files, QDir::Name);
+        for (const QFileInfo &f : files)
+            out.emplace_back(f.filePath());
+        return out;
+    }
+    QString text(const QString &path)
+    {
+        return QString::fromUtf8(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    }
+
+    tXemMapPrinterSettings &settings() { return map->PrinterSettings(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(PrintTest, ScreenPageAtTheChosenScaleLeavesTheScreenAlone)
+{
+    auto printer = pdf(QStringLiteral("measure.pdf"));
+    map->MeasurePrinter(*printer);
+    const TXemPrintState &st = map->PrintState();
+    EXPECT_NEAR(st.Ppmm, 23.622, 0.001);
+    EXPECT_EQ(st.MarginLeftPx, 472);
+    EXPECT_EQ(st.MarginRightPx, 236);
+    EXPECT_EQ(st.PrintableWidth, st.PageWidth - 472 - 236 - 24);
+    EXPECT_NEAR(st.PrintableWidth / st.Ppmm, 179, 0.5);
+
+    const float xWind = map->XWind(), yWind = map->YWind();
+    const double scale = map->Scale();
+    const QImage screen = map->BackBuffer().copy();
+    struct Case {
+        tScalePrint mode;
+        int custom;
+        double width, height; // world units on the page
+    };
+    for (const Case &c : {Case{S_x1, 0, 179, 266}, Case{S_Custom, 4000, 358, 532}, Case{S_Custom, 2000, 179, 266}}) {
+        settings().MashtabPrint = c.mode;
+        settings().CustomMashtab = c.custom;
+        print(QStringLiteral("screen.pdf"));
+        const QRectF page = map->PrintState().LastPageRect;
+        EXPECT_NEAR(page.width(), c.width, 1) << c.custom;
+        EXPECT_NEAR(page.height(), c.height, 1) << c.custom;
+        EXPECT_NEAR(page.center().x(), 200, 1) << c.custom; // around the view's centre
+        EXPECT_NEAR(page.center().y(), 150, 1) << c.custom;
+    }
+    EXPECT_EQ(map->XWind(), xWind);
+    EXPECT_EQ(map->YWind(), yWind);
+    EXPECT_EQ(map->Scale(), scale);
+    EXPECT_EQ(map->ZoomFactor(), scale / 100);
+    EXPECT_EQ(map->OutputFactor(), 1.0f);
+    EXPECT_FALSE(map->PrintState().Printing);
+    map->RedrawMap();
+    EXPECT_EQ(map->BackBuffer(), screen);
+}
+
+TEST_F(PrintTest, WholeMapPrintsNumberedPagesOfTheGrid)
+{
+    // 400 x 300 world units in pages of 179 x 266: three columns, two rows.
+    settings().PrintRegion = AllMap;
+    settings().MashtabPrint = S_x1;
+    struct Case {
+        int pageX, pageY;
+        size_t pages;
+        const char *number; // the number printed on the last page
+    };
+    for (const Case &c : {Case{0, 0, 6, "3:2"}, Case{2, 0, 6, "3:2"}, Case{2, 1, 1, "2:1"}}) {
+        settings().PageX = c.pageX;
+        settings().PageY = c.pageY;
+        const QString path = print(QStringLiteral("grid%1%2.pdf").arg(c.pageX).arg(c.pageY));
+        EXPECT_EQ(pages(path).size(), c.pages) << c.pageX << "," << c.pageY;
+        EXPECT_TRUE(text(path).contains(QLatin1String(c.number))) << c.number;
+    }
+    // The single page is the second of the first row.
+    EXPECT_NEAR(map->PrintState().LastPageRect.left(), 179, 1);
+}
+
+TEST_F(PrintTest, PageCarriesFrameTitleAndScaleText)
+{
+    settings().Mashtab = true;
+    settings().MashtabPrint = S_x1;
+    const QString path = print(QStringLiteral("decorated.pdf"));
+    const QString words = text(path);
+    EXPECT_TRUE(words.contains(QStringLiteral("Карта Градника"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("1:2000"))) << words.toStdString();
+    // The frame runs 1 mm outside the margins: 19 mm from the left edge, at 100 dpi pixel 75.
+    const std::vector<QImage> sheet = pages(path, 100);
+    ASSERT_EQ(sheet.size(), 1u);
+    const QImage &img = sheet.front();
+    int darkest = 255;
+    for (int x = 71; x <= 78; ++x)
+        darkest = std::min(darkest, qGray(img.pixel(x, img.height() / 2)));
+    EXPECT_LT(darkest, 128);
+    // Without a frame nothing dark stands there.
+    settings().Border = false;
+    const QImage bare = pages(print(QStringLiteral("bare.pdf")), 100).front();
+    int lightest = 255;
+    for (int x = 71; x <= 78; ++x)
+        lightest = std::min(lightest, qGray(bare.pixel(x, bare.height() / 2)));
+    EXPECT_GT(lightest, 200);
+}
+
+TEST_F(PrintTest, LayoutSketchPrintsNoHouseNumbersAndKeepsTheSetting)
+{
+    map->setScale(400); // house numbers are drawn above MinScaleAddress
+    settings().NumberDom = true;
+    settings().MashtabPrint = S_x1;
+    EXPECT_TRUE(text(print(QStringLiteral("numbers.pdf"))).contains(QLatin1String("95")));
+
+    settings().PrintRegion = AllMap;
+    const QString path = print(QStringLiteral("layout.pdf"), true);
+    EXPECT_EQ(pages(path).size(), 1u);
+    const QString words = text(path);
+    EXPECT_TRUE(words.contains(QStringLiteral("Макет распечатки карты масштаба 1:2000"))) << words.toStdString();
+    EXPECT_FALSE(words.contains(QLatin1String("95"))) << words.toStdString();
+    EXPECT_TRUE(settings().NumberDom);
+    EXPECT_FALSE(map->PrintState().LayoutMode);
+}
+
+TEST_F(PrintTest, DialogEditsTheSettingsObjectItself)
+{
+    settings().PrintRegion = CurrentEkran;
+    auto printer = pdf(QStringLiteral("dialog.pdf"));
+    {
+        TXemMapPrint dialog(settings(), *printer);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Печать"));
+        EXPECT_FALSE(dialog.LayoutButton->isEnabled()); // only for the whole map
+        dialog.RegionAll->setChecked(true);
+        EXPECT_TRUE(dialog.LayoutButton->isEnabled());
+        dialog.PageX->setValue(3);
+        dialog.PageY->setValue(2);
+        dialog.ClearPages->click();
+        dialog.MarginLeft->setValue(25);
+        dialog.PrintButton->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(settings().PrintRegion, AllMap);
+    EXPECT_EQ(settings().LeftMargin, 25);
+    EXPECT_EQ(settings().PageX, 0);
+    EXPECT_EQ(settings().PageY, 0);
+    EXPECT_FLOAT_EQ(settings().BorderWidth, 0.5f); // the frame keeps its fraction
+    {
+        TXemMapPrint dialog(settings(), *printer);
+        EXPECT_EQ(dialog.MarginLeft->value(), 25);
+        dialog.LayoutButton->click();
+        EXPECT_EQ(dialog.result(), TXemMapPrint::LayoutResult);
+    }
+}
+
+} // namespace
