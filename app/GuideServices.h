@@ -11,6 +11,7 @@ class TDM;
 class TTableView;
 class PictureContainer;
 class TFrameFirm;
+class SmartSearchIndex;
 
 class GuideServices
 {
@@ -64,6 +65,9 @@ public:
     virtual void showErrorReport(const QString &firmId) = 0;
     // Opens the comment dialog for the firm.
     virtual void editFirmComment(int firmId) = 0;
+    // The forgiving search's words and the firms' hours, gathered at start-up (none in tests
+    // that do not give them).
+    virtual const SmartSearchIndex *smartSearch() const { return nullptr; }
     // The map's total rotation in degrees and the point it turns about (world units).
     virtual void mapRotation(double &total, float &centreX, float &centreY) const
     {

@@ -20,6 +20,7 @@
 
 #include "GuideServices.h"
 #include "PictureContainer.h"
+#include "SmartSearchIndex.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -218,6 +219,7 @@ public:
     void showErrorReport(const QString &firmId) override;
     void editFirmComment(int firmId) override;
     void mapRotation(double &total, float &centreX, float &centreY) const override;
+    const SmartSearchIndex *smartSearch() const override { return m_smartSearch.get(); }
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
     // The window that shows the help and the firms' articles (made at first use).
@@ -287,6 +289,7 @@ private:
 
     QString m_workingFolder;
     std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<SmartSearchIndex> m_smartSearch; // built once the data store is open
     TXemIcon *m_logoIcons = nullptr; // the firm logos LoadFirmLogos makes, copied into PictureContainer1
     QWidget *m_helperWindow = nullptr; // hidden, the rubricator builds its tree inside it
     HelpViewer *m_helpViewer = nullptr;
