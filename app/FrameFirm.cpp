@@ -162,6 +162,7 @@ void TFrameFirm::buildToolBar()
         row->addWidget(b);
     CheckOpenNow = new QCheckBox(QStringLiteral("Открыто сейчас"), bar);
     CheckOpenNow->setToolTip(QStringLiteral("Только организации, открытые сейчас"));
+    CheckOpenNow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(CheckOpenNow);
     row->addStretch(1);
     row->addWidget(ButtonPrevious);

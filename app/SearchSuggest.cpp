@@ -148,9 +148,11 @@ void SearchSuggest::refresh()
 
 void SearchSuggest::place()
 {
-    const int rowHeight = m_list->sizeHintForRow(0);
+    int height = 2 * m_list->frameWidth() + 2;
+    for (int row = 0; row < m_list->count(); ++row)
+        height += m_list->sizeHintForRow(row);
     const int width = std::max(m_edit->width(), 320);
-    m_list->resize(width, rowHeight * m_list->count() + 2);
+    m_list->resize(width, height);
     QPoint at = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
     if (const QScreen *screen = m_edit->screen()) {
         const QRect area = screen->availableGeometry();
