@@ -195,6 +195,8 @@ private:
     using OpenNowTest = std::function<bool(int firmId)>;
     OpenNowTest openNowTest() const;
     bool m_listWithNames = false; // the last list showed names (not the start-up logos)
+    // The firms the last list was filled from, before the "open now" filter.
+    std::vector<int> m_listedIds;
 
     // History.
     void showEntry(const HtmlGridContent &entry);

@@ -165,6 +165,8 @@ void TFrameFirm::FillFirmList(bool withNames)
         main->setFiltered(true);
     if (!main->Filtered())
         return;
+    m_listWithNames = withNames;
+    m_listedIds = d->FirmFilterIDs.ids();
     if (main->IsEmpty()) {
         main->setFiltered(false);
         AddressList.clear();
@@ -179,7 +181,6 @@ void TFrameFirm::FillFirmList(bool withNames)
     AddressList.clear();
     ClearFirmGrid();
     main->setIndexName(QStringLiteral("NAMEINDEX"));
-    m_listWithNames = withNames;
     const OpenNowTest openNow = openNowTest();
     int n = 0;
     for (main->First(); !main->Eof(); main->Next()) {

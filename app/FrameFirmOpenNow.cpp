@@ -35,11 +35,13 @@ void TFrameFirm::SetOpenNowOnly(bool on)
     // The start-up list of logos stays as it is; a list of firms is filled anew from the
     // firms the last search or category gave.
     TDM *d = dm();
-    if (!d || !m_listWithNames || d->FirmFilterIDs.isEmpty())
+    if (!d || !m_listWithNames || m_listedIds.empty())
         return;
     // A caption row of forgiving answers stays above the list.
-    const QString caption = SpisokFirm->rowCount() > 1 && !FirmRow(1) ? SpisokFirm->cellHtml(1) : QString();
-    d->MainTable->setFiltered(true);
+    QString caption = SpisokFirm->rowCount() > 1 && !FirmRow(1) ? SpisokFirm->cellHtml(1) : QString();
+    if (caption == firmhtml::emptyResultText())
+        caption.clear();
+    d->FilterFirms(m_listedIds);
     FillFirmList(true);
     if (!caption.isEmpty() && FirmRow(1))
         SpisokFirm->insertRow(1, caption);
