@@ -4,18 +4,13 @@
 
 #include "DataMod.h"
 #include "TableScan.h"
+#include "TableTypes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QTime>
 
 namespace {
-
-std::optional<QString> textOrNull(TField &field)
-{
-    if (field.IsNull())
-        return std::nullopt;
-    return field.AsString();
-}
 
 // The streets of a firm's addresses and the first of them with its house.
 struct FirmPlaces {
@@ -51,6 +46,46 @@ void addCategories(TDM &dm, SmartMatcher &matcher)
                 synonym.AsString());
 }
 
+// A query over a table of the publisher's database that gives its values as the table's views
+// would (through the declared field types).
+class TableQuery
+{
+public:
+    TableQuery(TDM &dm, const char *table, const QStringList &fields)
+    {
+        const TTableDef *def = dm.TableDeclaration(QStringLiteral("BASE"), QString::fromLatin1(table));
+        TDatabase *db = dm.BaseDatabase();
+        if (!def || !db || !db->Connected() || !db->TableExists(def->TableName))
+            return;
+        QStringList columns;
+        for (const QString &name : fields) {
+            const TFieldDef *field = def->field(name);
+            if (!field)
+                return;
+            m_fields.push_back(field);
+            columns << QLatin1Char('"') + field->Name + QLatin1Char('"');
+        }
+        // Only declared names go into the statement, never values.
+        m_query = std::make_unique<TDatabase::Query>(*db,
+            QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columns.join(QLatin1Char(',')), def->TableName));
+        if (!m_query->ok())
+            m_query.reset();
+    }
+    bool next() { return m_query && m_query->step() == kSqliteRow; }
+    QVariant value(int column) const { return tabletypes::fromStorage(*m_fields[size_t(column)], m_query->value(column)); }
+
+private:
+    static constexpr int kSqliteRow = 100; // sqlite3_step: another row is ready
+    std::vector<const TFieldDef *> m_fields;
+    std::unique_ptr<TDatabase::Query> m_query;
+};
+
+int16_t minutesOf(const QVariant &time)
+{
+    const QTime t = time.toTime();
+    return time.isNull() || !t.isValid() ? int16_t(-1) : int16_t(t.hour() * 60 + t.minute());
+}
+
 QHash<int, FirmPlaces> addressesAndHours(TDM &dm, const QHash<int, QString> &streets, OpeningHoursIndex &hours)
 {
     QHash<int, FirmPlaces> places;
@@ -59,35 +94,29 @@ QHash<int, FirmPlaces> addressesAndHours(TDM &dm, const QHash<int, QString> &str
         QStringLiteral("EndPereryv") };
     for (int d = 1; d <= 7; ++d)
         fields << QString::number(d);
-    TableScan scan(dm, "Address.ADT", fields);
-    if (!scan.ok())
-        return places;
-    TField &link = scan.field("Link");
-    TField &street = scan.field("Street");
-    TField &house = scan.field("House");
-    TField &start = scan.field("StartWorkTime");
-    TField &end = scan.field("EndWorkTime");
-    TField &breakStart = scan.field("StartPereryv");
-    TField &breakEnd = scan.field("EndPereryv");
-    TField *days[7];
-    for (int d = 0; d < 7; ++d)
-        days[d] = &scan.view().FieldByName(QString::number(d + 1));
-    for (TTableView &v = scan.view(); !v.Eof(); v.Next()) {
-        if (link.IsNull())
+    TableQuery rows(dm, "Address.ADT", fields);
+    while (rows.next()) {
+        const QVariant link = rows.value(0);
+        if (link.isNull())
             continue;
-        const int firm = link.AsInteger();
-        std::array<std::optional<bool>, 7> workDays;
-        for (int d = 0; d < 7; ++d)
-            if (!days[d]->IsNull())
-                workDays[size_t(d)] = days[d]->AsBoolean();
-        hours.add(firm, OpeningSchedule::fromFields(
-            textOrNull(start), textOrNull(end), textOrNull(breakStart), textOrNull(breakEnd), workDays));
-        const QString streetName = streets.value(street.AsInteger());
+        const int firm = link.toInt();
+        OpeningSchedule schedule;
+        schedule.start = minutesOf(rows.value(3));
+        schedule.end = minutesOf(rows.value(4));
+        schedule.breakStart = minutesOf(rows.value(5));
+        schedule.breakEnd = minutesOf(rows.value(6));
+        for (int d = 0; d < 7; ++d) {
+            const QVariant day = rows.value(7 + d);
+            if (!day.isNull() && !day.toBool())
+                schedule.daysOff |= uint8_t(1u << d);
+        }
+        hours.add(firm, schedule);
+        const QString streetName = streets.value(rows.value(1).toInt());
         if (streetName.isEmpty())
             continue;
         FirmPlaces &p = places[firm];
         if (p.firstAddress.isEmpty())
-            p.firstAddress = (streetName + QStringLiteral(", ") + house.AsString().trimmed());
+            p.firstAddress = streetName + QStringLiteral(", ") + rows.value(2).toString().trimmed();
         p.streets += QLatin1Char(' ') + streetName;
     }
     hours.finish();
@@ -96,17 +125,14 @@ QHash<int, FirmPlaces> addressesAndHours(TDM &dm, const QHash<int, QString> &str
 
 void addFirms(TDM &dm, const QHash<int, FirmPlaces> &places, SmartMatcher &matcher)
 {
-    TableScan scan(dm, "Main.ADT", { QStringLiteral("ID"), QStringLiteral("Name") });
-    if (!scan.ok())
-        return;
-    TField &id = scan.field("ID");
-    TField &name = scan.field("Name");
-    for (TTableView &v = scan.view(); !v.Eof(); v.Next()) {
-        const QString text = name.AsString();
+    TableQuery rows(dm, "Main.ADT", { QStringLiteral("ID"), QStringLiteral("Name") });
+    while (rows.next()) {
+        const QString text = rows.value(1).toString();
         if (text.trimmed().isEmpty())
             continue;
-        const FirmPlaces p = places.value(id.AsInteger());
-        matcher.addEntry(SmartMatcher::Kind::Firm, id.AsInteger(), text, p.firstAddress, QString(), p.streets);
+        const int id = rows.value(0).toInt();
+        const FirmPlaces p = places.value(id);
+        matcher.addEntry(SmartMatcher::Kind::Firm, id, text, p.firstAddress, QString(), p.streets);
     }
 }
 
