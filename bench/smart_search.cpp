@@ -21,7 +21,6 @@
 
 namespace {
 
-const char *const kDefaultCity = "/tmp/gradnik-bench-large-city";
 constexpr int kSequences = 200;
 constexpr int kSuggestions = 10;
 
@@ -52,22 +51,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 15;
-    QString dir = QString::fromLatin1(kDefaultCity);
-    const QStringList args = QApplication::arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--city") && i + 1 < args.size())
-            dir = args[++i];
-        else if (args[i].toInt() > 0)
-            runs = args[i].toInt();
-    }
-    if (!bench::ensureDemoCity(dir, democity::CitySize::Large, "bench_smart_search"))
+    const bench::CityArgs args = bench::cityArgs(QApplication::arguments().mid(1));
+    std::unique_ptr<TDM> city;
+    if (!bench::openLargeCity(args, city, "bench_smart_search"))
         return 1;
-    TDM dm(dir);
-    if (!dm.OpenDatabases(false)) {
-        std::fprintf(stderr, "bench_smart_search: %s\n", qPrintable(dm.OpenError()));
-        return 1;
-    }
+    TDM &dm = *city;
+    const int runs = args.runs;
 
     const double t0 = bench::nowMs();
     const std::unique_ptr<SmartSearchIndex> index = SmartSearchIndex::build(dm);
