@@ -57,7 +57,7 @@ struct Evaluation {
 Evaluation evaluate(const OpeningSchedule &s, int weekday, int minute)
 {
     Evaluation result;
-    if (!s.hasHours() || (s.daysOff & 0x7F) == 0x7F)
+    if (!s.hasHours() || (s.daysOff & 0x7F) == 0x7F || weekday < 0 || weekday > 6 || minute < 0 || minute >= kDay)
         return result;
     const int length = shiftLength(s);
     const int now = kDay + minute; // minutes since yesterday 00:00

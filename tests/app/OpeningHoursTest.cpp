@@ -94,6 +94,12 @@ TEST(OpeningHoursIndex, AFirmIsOpenWhenOneOfItsAddressesIs)
     EXPECT_TRUE(index.openFirms({ 1, 2, 3 }, at(1, "13:30")).empty()); // in the break, the club closed
 }
 
+TEST(OpeningHoursLine, AnInvalidMomentSaysNothing)
+{
+    EXPECT_EQ(openinghours::stateAt(kOffice, QDateTime()).status, OpeningStatus::Unknown);
+    EXPECT_EQ(openinghours::statusAt(kOffice, 7, 600), OpeningStatus::Unknown);
+}
+
 TEST(OpeningHoursClock, TestsSetTheClock)
 {
     openinghours::setClock([] { return at(1, "10:00"); });
