@@ -163,6 +163,14 @@ void TFrameFirm::buildToolBar()
     CheckOpenNow = new QCheckBox(QStringLiteral("Открыто сейчас"), bar);
     CheckOpenNow->setToolTip(QStringLiteral("Только организации, открытые сейчас"));
     CheckOpenNow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The toolbar is as narrow as the list: the caption takes the list's small font.
+    QFont small = CheckOpenNow->font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(std::min(small.pointSizeF(), 8.0));
+    else
+        small.setPixelSize(std::min(small.pixelSize(), 11));
+    CheckOpenNow->setFont(small);
+    CheckOpenNow->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     row->addWidget(CheckOpenNow);
     row->addStretch(1);
     row->addWidget(ButtonPrevious);
