@@ -21,6 +21,8 @@ enum Field : uint32_t { NameField = 0, AliasField = 1, ContextField = 2 };
 constexpr int kMaxQueryWords = 8;
 // Answers per kind other than firms in the drop-down.
 constexpr int kSuggestOthers = 3;
+// Letters a query word needs before a typo may fall in the beginning of a longer word.
+constexpr int kPrefixTypoLetters = 5;
 // Letters a query word needs before the streets of firms are looked at.
 constexpr int kContextLetters = 3;
 
@@ -107,7 +109,9 @@ bool withinTypos(const QString &typed, uint32_t typedMask, const QString &word, 
     // Each edit loses at most one of the typed letters: more missing letters rule the word out.
     if (std::popcount(typedMask & ~wordMask) > limit)
         return false;
-    return editDistance(typed, word, limit, true) <= limit;
+    // A typo in the beginning of a longer word only counts from five letters on: four letters
+    // with one edit begin too many words.
+    return editDistance(typed, word, limit, typed.size() >= kPrefixTypoLetters) <= limit;
 }
 
 // How a query word meets a folded word with its sound key and masks.
