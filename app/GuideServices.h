@@ -65,6 +65,8 @@ public:
     virtual void showErrorReport(const QString &firmId) = 0;
     // Opens the comment dialog for the firm.
     virtual void editFirmComment(int firmId) = 0;
+    // After an update was merged: the map's logos and notes placed again and the lists refilled.
+    virtual void refreshAfterUpdate() { }
     // The forgiving search's words and the firms' hours, gathered at start-up (none in tests
     // that do not give them).
     virtual const SmartSearchIndex *smartSearch() const { return nullptr; }
