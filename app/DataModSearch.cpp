@@ -8,6 +8,7 @@
 #include "DataMod.h"
 #include "Cp1251.h"
 #include "RubrikatorTree.h"
+#include "TableScan.h"
 
 #include <QHash>
 #include <QSet>
@@ -64,28 +65,6 @@ public:
 
 private:
     QStringList m_texts;
-};
-
-// A cursor over a whole table of the publisher's database in table order, independent of the
-// data module's views. `table` must be a declared table.
-class TableScan
-{
-public:
-    TableScan(TDM &dm, const char *table, const QStringList &fields)
-        : m_view(QStringLiteral("SearshScan"), dm.BaseDatabase(),
-            dm.TableDeclaration(QStringLiteral("BASE"), QString::fromLatin1(table)))
-    {
-        m_ok = m_view.Open();
-        if (m_ok)
-            m_view.Prefetch(fields);
-    }
-    bool ok() const { return m_ok; }
-    TTableView &view() { return m_view; }
-    TField &field(const char *name) { return m_view.FieldByName(QString::fromLatin1(name)); }
-
-private:
-    TTableView m_view;
-    bool m_ok = false;
 };
 
 // ID -> NAME of a dictionary table, upper-cased and cut to `width`; the first row of an ID wins.

@@ -94,6 +94,8 @@ QString hoursHtml(const FirmAddressData &a)
     if (a.StartPereryv)
         html += QStringLiteral("<font color=\"#348017\"> Перерыв: ") + timeText(a.StartPereryv) + QLatin1Char('-')
             + timeText(a.EndPereryv) + QStringLiteral("</font><BR>");
+    if (a.StartWorkTime)
+        html += a.OpenNowLine;
     return html;
 }
 

@@ -46,6 +46,8 @@ struct FirmAddressData {
     std::optional<QString> EndPereryv;
     // Weekday fields "1" (Monday) to "7" (Sunday): true = open, false = day off, nullopt = null.
     std::array<std::optional<bool>, 7> WorkDays;
+    // Whether the address is open now, as one line of HTML under the hours (empty: none).
+    QString OpenNowLine;
 };
 
 // Everything the expanded card and the compact card of a firm show.

@@ -8,6 +8,7 @@
 #include "SafeLinks.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -159,6 +160,18 @@ void TFrameFirm::buildToolBar()
     ButtonNext = toolButton(bar, Glyph::Forward, QStringLiteral("Следующий список фирм"));
     for (QToolButton *b : { ButtonShowFirm, ButtonExpandAll, ButtonCollapseAll, ButtonPrint })
         row->addWidget(b);
+    CheckOpenNow = new QCheckBox(QStringLiteral("Открыто сейчас"), bar);
+    CheckOpenNow->setToolTip(QStringLiteral("Только организации, открытые сейчас"));
+    CheckOpenNow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The toolbar is as narrow as the list: the caption takes the list's small font.
+    QFont small = CheckOpenNow->font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(std::min(small.pointSizeF(), 8.0));
+    else
+        small.setPixelSize(std::min(small.pixelSize(), 11));
+    CheckOpenNow->setFont(small);
+    CheckOpenNow->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    row->addWidget(CheckOpenNow);
     row->addStretch(1);
     row->addWidget(ButtonPrevious);
     row->addWidget(ButtonNext);
@@ -168,6 +181,7 @@ void TFrameFirm::buildToolBar()
         ShowFirmsOnMap(!MarkersShown);
         ButtonShowFirm->setChecked(MarkersShown);
     });
+    connect(CheckOpenNow, &QCheckBox::toggled, this, [this](bool on) { SetOpenNowOnly(on); });
     connect(ButtonExpandAll, &QToolButton::clicked, this, [this] { ExpandAllCards(); });
     connect(ButtonCollapseAll, &QToolButton::clicked, this, [this] { CollapseAllCards(); });
     connect(ButtonPrint, &QToolButton::clicked, this, [this] { PrintFirmCards(); });
@@ -340,17 +354,8 @@ void TFrameFirm::AnchorClick(const QString &anchor)
     } else if (prefix == QLatin1String("#K_")) {
         bool ok = false;
         const int category = argument.toInt(&ok);
-        if (!ok || m_services->categoryBusy())
-            return;
-        PushHistory();
-        m_services->setCurrentCategory(category);
-        m_services->ShowCategoryFirms(category);
-        m_services->SetLogosShown(true);
-        const bool fly = m_services->flyEnabled();
-        m_services->setFlyEnabled(false);
-        ShowFirmsOnMap(false);
-        ShowFirmsOnMap(true);
-        m_services->setFlyEnabled(fly);
+        if (ok)
+            ListCategory(category);
     } else if (prefix == QLatin1String("#S_")) {
         bool ok = false;
         const int firmId = argument.toInt(&ok);

@@ -11,6 +11,7 @@
 //   FrameFirmCards.cpp    filling the list, expanding and collapsing cards, printing, copying
 //   FrameFirmHistory.cpp  list history, the list set aside, the start-up list
 //   FrameFirmMarkers.cpp  firm markers on the map, nearest stop
+//   FrameFirmOpenNow.cpp  the "open now" filter, one firm's card, the forgiving search's answers
 //
 // Grid rows: row 0 is always empty; firm rows start at row 1. Every firm row carries a TFirmRow.
 
@@ -30,6 +31,7 @@ class GuideServices;
 class TDM;
 class TKartoid;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -120,6 +122,17 @@ public:
     // Captions of the pop-up menus for the selected row.
     void PreparePopupMenu();
 
+    // ---- Open now, answers of the forgiving search ------------------------------------------------
+    // The "Открыто сейчас" check box: keeps only firms open now; the list is filled anew.
+    void SetOpenNowOnly(bool on);
+    bool OpenNowOnly() const;
+    // Lists the firms of a category as a category link of a card does.
+    void ListCategory(int category);
+    // Lists one firm and opens its card.
+    void ShowFirmCard(int firmId);
+    // Lists the firms and puts `captionHtml` (a caption, links) above them in the first row.
+    void ShowSuggestedFirms(const QString &captionHtml, const std::vector<int> &firmIds);
+
     // ---- Pop-up menus ---------------------------------------------------------------------------
     QMenu *MainPopupMenu() const { return m_mainPopupMenu; }
     QMenu *FavoritPopUp() const { return m_favoritPopUp; }
@@ -156,6 +169,7 @@ public:
     QToolButton *ButtonPrint = nullptr;
     QToolButton *ButtonPrevious = nullptr;
     QToolButton *ButtonNext = nullptr;
+    QCheckBox *CheckOpenNow = nullptr;
 
 private:
     TDM *dm() const;
@@ -176,6 +190,13 @@ private:
     int headerOf(int row) const;
     int cardEnd(int header) const;
     void setRow(int row, const TFirmRow &record);
+
+    // Open now: a test of a firm ID, empty while the filter is off.
+    using OpenNowTest = std::function<bool(int firmId)>;
+    OpenNowTest openNowTest() const;
+    bool m_listWithNames = false; // the last list showed names (not the start-up logos)
+    // The firms the last list was filled from, before the "open now" filter.
+    std::vector<int> m_listedIds;
 
     // History.
     void showEntry(const HtmlGridContent &entry);

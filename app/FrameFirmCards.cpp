@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "FrameFirm.h"
 #include "GuideServices.h"
+#include "OpeningHours.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -133,6 +134,9 @@ FirmCardData TFrameFirm::readCard()
             if (!field.IsNull())
                 a.WorkDays[size_t(day)] = field.AsBoolean();
         }
+        a.OpenNowLine = openinghours::lineHtml(openinghours::stateAt(
+            OpeningSchedule::fromFields(a.StartWorkTime, a.EndWorkTime, a.StartPereryv, a.EndPereryv, a.WorkDays),
+            openinghours::now()));
         card.Addresses.push_back(std::move(a));
     }
     return card;
@@ -161,6 +165,8 @@ void TFrameFirm::FillFirmList(bool withNames)
         main->setFiltered(true);
     if (!main->Filtered())
         return;
+    m_listWithNames = withNames;
+    m_listedIds = d->FirmFilterIDs.ids();
     if (main->IsEmpty()) {
         main->setFiltered(false);
         AddressList.clear();
@@ -175,8 +181,11 @@ void TFrameFirm::FillFirmList(bool withNames)
     AddressList.clear();
     ClearFirmGrid();
     main->setIndexName(QStringLiteral("NAMEINDEX"));
+    const OpenNowTest openNow = openNowTest();
     int n = 0;
-    for (main->First(); !main->Eof(); main->Next(), ++n) {
+    for (main->First(); !main->Eof(); main->Next()) {
+        if (openNow && !openNow(main->FieldByName(QStringLiteral("ID")).AsInteger()))
+            continue;
         const FirmHeaderData header = readHeader();
         const int row = SpisokFirm->appendRow(firmhtml::headerHtml(header, withNames));
         const int tint = firmhtml::headerTint(n);
@@ -186,6 +195,13 @@ void TFrameFirm::FillFirmList(bool withNames)
         record.Header = true;
         setRow(row, record);
         appendAddresses();
+        ++n;
+    }
+    if (n == 0) {
+        // Every listed firm is closed now.
+        main->setFiltered(false);
+        SpisokFirm->setRowCount(2);
+        SpisokFirm->setCellHtml(1, firmhtml::emptyResultText());
     }
 }
 

@@ -11,6 +11,7 @@ class TDM;
 class TTableView;
 class PictureContainer;
 class TFrameFirm;
+class SmartSearchIndex;
 
 class GuideServices
 {
@@ -66,6 +67,9 @@ public:
     virtual void editFirmComment(int firmId) = 0;
     // After an update was merged: the map's logos and notes placed again and the lists refilled.
     virtual void refreshAfterUpdate() { }
+    // The forgiving search's words and the firms' hours, gathered at start-up (none in tests
+    // that do not give them).
+    virtual const SmartSearchIndex *smartSearch() const { return nullptr; }
     // The map's total rotation in degrees and the point it turns about (world units).
     virtual void mapRotation(double &total, float &centreX, float &centreY) const
     {

@@ -130,6 +130,9 @@ bool TForm1::FormCreate(TFormZastav *splash)
     lockAllObjects();
     progressStep(splash);
 
+    // The forgiving search's dictionary and the firms' hours.
+    m_smartSearch = SmartSearchIndex::build(*m_dm);
+
     // 10 - 15. The frames.
     createFrames();
     for (int step = 0; step < 5; ++step)

@@ -21,6 +21,7 @@
 #include "GuideServices.h"
 #include "PictureContainer.h"
 #include "ReportService.h"
+#include "SmartSearchIndex.h"
 #include "UpdateService.h"
 
 #include <QMainWindow>
@@ -221,6 +222,7 @@ public:
     void editFirmComment(int firmId) override;
     void refreshAfterUpdate() override;
     void mapRotation(double &total, float &centreX, float &centreY) const override;
+    const SmartSearchIndex *smartSearch() const override { return m_smartSearch.get(); }
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
     // The window that shows the help and the firms' articles (made at first use).
@@ -290,6 +292,7 @@ private:
 
     QString m_workingFolder;
     std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<SmartSearchIndex> m_smartSearch; // built once the data store is open
     TXemIcon *m_logoIcons = nullptr; // the firm logos LoadFirmLogos makes, copied into PictureContainer1
     QWidget *m_helperWindow = nullptr; // hidden, the rubricator builds its tree inside it
     HelpViewer *m_helpViewer = nullptr;

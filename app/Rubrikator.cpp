@@ -6,6 +6,8 @@
 #include "FrameFirm.h"
 #include "GuideServices.h"
 #include "HtmlTree.h"
+#include "RubrikatorForgiving.h"
+#include "SmartSearchIndex.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -112,7 +114,12 @@ void TFrameRubrikator::FilterTree(const QString &text)
         TreeView->collapseAll();
         return;
     }
-    showTree(rubrikator::FilterTree(FullTreeCopy, text));
+    RubrikatorTree narrowed = rubrikator::FilterTree(FullTreeCopy, text);
+    // Nothing contains the text as typed: the forgiving matcher's categories.
+    const SmartSearchIndex *index = m_services->smartSearch();
+    if (narrowed.empty() && index)
+        narrowed = rubrikator::ForgivingFilterTree(FullTreeCopy, text, index->Matcher);
+    showTree(narrowed);
     TreeView->expandAll();
     if (TreeView->topLevelItemCount() > 0)
         TreeView->setCurrentItem(TreeView->topLevelItem(0));

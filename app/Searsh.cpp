@@ -10,6 +10,8 @@
 #include "Kartoid.h"
 #include "Pictures.h"
 #include "RubrikatorTree.h"
+#include "SearchSuggest.h"
+#include "SmartSearchIndex.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -95,6 +97,16 @@ TFrameSearsh::TFrameSearsh(GuideServices *services, QWidget *parent)
     layout->addWidget(sPanel2);
     layout->addStretch(1);
     SetPanel2Open(false);
+
+    NameSuggest = new SearchSuggest(
+        NAME,
+        [this]() -> const SmartMatcher * {
+            const SmartSearchIndex *index = m_services->smartSearch();
+            return index ? &index->Matcher : nullptr;
+        },
+        this);
+    connect(NameSuggest, &SearchSuggest::chosen, this,
+        [this](const SmartMatcher::Entry &entry) { SuggestionChosen(entry); });
 }
 
 TFrameSearsh::~TFrameSearsh() = default;
@@ -265,14 +277,17 @@ void TFrameSearsh::SearshClick()
         }
     }
 
+    bool matched = false;
     if (dm)
-        dm->SearshFirms(street, house, true, NAME->text(), TEL->text(), REM->text(), WEB->text(), EMAIL->text(),
-            CheckSite->isChecked(), CheckEMAIL->isChecked());
+        matched = dm->SearshFirms(street, house, true, NAME->text(), TEL->text(), REM->text(), WEB->text(),
+            EMAIL->text(), CheckSite->isChecked(), CheckEMAIL->isChecked());
     m_services->setCurrentCategory(-1);
     if (TFrameFirm *firms = m_services->firmList()) {
         firms->PushHistory();
         firms->FillFirmList(true);
     }
+    if (dm && !matched)
+        ShowForgivingAnswers(NAME->text());
 
     if (map && found >= 0) {
         map->EditObject(found);
@@ -282,6 +297,48 @@ void TFrameSearsh::SearshClick()
         if (object && blinksWhenFound(object->Category))
             m_services->blinkObjects(foundList);
     }
+}
+
+void TFrameSearsh::SuggestionChosen(const SmartMatcher::Entry &entry)
+{
+    TFrameFirm *firms = m_services->firmList();
+    switch (entry.kind) {
+    case SmartMatcher::Kind::Firm:
+        if (firms)
+            firms->ShowFirmCard(entry.id);
+        break;
+    case SmartMatcher::Kind::Category:
+        if (firms)
+            firms->ListCategory(entry.id);
+        break;
+    case SmartMatcher::Kind::Street:
+        NAME->clear();
+        STREET->setEditText(entry.text);
+        SearshClick();
+        break;
+    }
+}
+
+bool TFrameSearsh::ShowForgivingAnswers(const QString &name)
+{
+    const SmartSearchIndex *index = m_services->smartSearch();
+    TFrameFirm *firms = m_services->firmList();
+    if (!index || !firms || name.trimmed().isEmpty())
+        return false;
+    const SmartMatcher &matcher = index->Matcher;
+    QString caption = QStringLiteral("<b>Возможно, вы искали:</b>");
+    const auto categories = matcher.search(name, SmartMatcher::bit(SmartMatcher::Kind::Category), kForgivingCategories);
+    for (const SmartMatcher::Hit &hit : categories)
+        caption += QStringLiteral("<BR><A href=\"#K_%1\"><font color=\"#41627E\">%2</font></A>")
+                       .arg(matcher.entry(hit).id)
+                       .arg(matcher.entry(hit).text.toHtmlEscaped());
+    std::vector<int> ids;
+    for (const SmartMatcher::Hit &hit : matcher.search(name, SmartMatcher::bit(SmartMatcher::Kind::Firm), kForgivingFirms))
+        ids.push_back(matcher.entry(hit).id);
+    if (ids.empty() && categories.empty())
+        return false;
+    firms->ShowSuggestedFirms(caption, ids);
+    return true;
 }
 
 void TFrameSearsh::ClearClick()

@@ -4,9 +4,12 @@
 // address at all; a street given is also shown on the map. The first panel holds the usual
 // fields, the second (opened by the panel button) the rarer ones.
 
+#include "SmartMatcher.h"
+
 #include <QWidget>
 
 class GuideServices;
+class SearchSuggest;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -48,6 +51,16 @@ public:
     // key codes above 64 of the classic keyboard).
     static bool RefreshesStreetList(const QKeyEvent &event);
 
+    // Forgiving answers: the drop-down of the name field chose one (a firm opens its card, a
+    // category lists its firms, a street is searched for); and what the list offers when the
+    // exact search found nothing for a name ("Возможно, вы искали:"). True if something was
+    // offered.
+    void SuggestionChosen(const SmartMatcher::Entry &entry);
+    bool ShowForgivingAnswers(const QString &name);
+    // Firms and categories offered at most when the exact search found nothing.
+    static constexpr int kForgivingFirms = 20;
+    static constexpr int kForgivingCategories = 3;
+
     // Set while the street list is refilled during typing; key presses in STREET wait for it.
     bool SearshStreetRefreshing = false;
 
@@ -71,6 +84,7 @@ public:
     QToolButton *SearshButton = nullptr;
     QToolButton *ClearButton = nullptr;
     QToolButton *PanelButton = nullptr;
+    SearchSuggest *NameSuggest = nullptr; // the drop-down of NAME
 
 signals:
     // The upper host of the side panel is to take this height (pixels).
