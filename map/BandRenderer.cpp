@@ -10,9 +10,6 @@
 #include <cstring>
 #include <cmath>
 #include <thread>
-#include <ctime>
-#include <cstdio>
-#include <functional>
 
 BandRenderer::BandRenderer()
 {
@@ -84,7 +81,7 @@ int BandRenderer::render(QImage &target, const QRect &device, MapRenderer &rende
         return 0;
     const bool clipped = area != target.rect();
     const bool banded = m_threads > 1 && renderer.bandsAllowed() && area.width() * area.height() >= MinPixels
-        && area.height() >= 2 * 8;
+        && area.height() >= 2 * 8 && target.depth() >= 8 && target.depth() % 8 == 0;
     if (!banded) {
         QPainter canvas(&target);
         if (clipped)
@@ -128,16 +125,7 @@ int BandRenderer::render(QImage &target, const QRect &device, MapRenderer &rende
             picture = QImage(target.size(), target.format());
         copyRows(picture, parts[i], false);
     }
-    static const bool debug = qEnvironmentVariableIsSet("GRADNIK_BAND_DEBUG");
     m_pool->run(int(parts.size()), [&](int item, int worker) {
-        timespec t0{}, t1{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-        struct Done { std::function<void()> f; ~Done() { f(); } } done{[&] {
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-            if (debug)
-                std::fprintf(stderr, "band %d rows %d..%d worker %d cpu %.2f ms\n", item, parts[size_t(item)].top(), parts[size_t(item)].bottom(), worker,
-                             (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6);
-        }};
         const QRect band = parts[size_t(item)];
         QPainter canvas(item == 0 ? &target : &m_pictures[size_t(item)]);
         if (clipped)

@@ -2,10 +2,11 @@
 // BandRenderer: a whole render of a device rectangle of a picture with the layers drawn on
 // several threads at once. The view is cut into horizontal bands of about equal drawing work;
 // each band is drawn by a renderer of its own (its own drawing back end, fonts, point buffer and
-// 3D scratch) with its own painter clipped to the band's rows, over the draw lists the main
-// renderer collected once. Bands write disjoint rows of the one picture, so the result is the
-// render of one thread: every object is drawn in each band its pixels can reach, in the same
-// order, and what falls outside the band is clipped away.
+// 3D scratch) with its own painter, over the draw lists the main renderer collected once. Every
+// renderer draws, in list order, exactly the objects whose pixels can reach its band. The first
+// band draws on the picture, the others on pictures of their own whose band rows are copied
+// back at the end; no band is clipped to its rows, because a clip moves the pixels of lines and
+// edges that cross it. So the rows of each band are the rows one thread would have drawn.
 //
 // The main renderer runs the parts before and after the layers (background, collect, the
 // render hooks) on the calling thread. Renders whose hooks draw or are not safe to call from
