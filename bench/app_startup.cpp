@@ -113,6 +113,18 @@ double medianStartup(const QString &self, const QString &city, int runs)
     return bench::median(startups);
 }
 
+// The main window on `city`, the size of the screen, shown; null when it could not start.
+std::unique_ptr<TForm1> openMainWindow(const QString &city)
+{
+    auto form = std::make_unique<TForm1>(city);
+    if (!form->FormCreate(nullptr))
+        return nullptr;
+    form->setGeometry(QApplication::primaryScreen()->availableGeometry());
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // Median of a wheel step in from the whole map, as the user starts exploring the city.
 double medianZoomStep(TForm1 &form, int runs)
 {
@@ -165,12 +177,9 @@ int main(int argc, char **argv)
 
     // The firm list and a card, in a main window the size of the screen.
     prepareGuideApplication();
-    auto form = std::make_unique<TForm1>(city);
-    if (!form->FormCreate(nullptr))
+    auto form = openMainWindow(city);
+    if (!form)
         return 1;
-    form->setGeometry(QApplication::primaryScreen()->availableGeometry());
-    form->show();
-    QCoreApplication::processEvents();
     TDM &dm = *form->DM();
     TFrameFirm &list = *form->firmList();
 
@@ -217,12 +226,9 @@ int main(int argc, char **argv)
     const double startupLarge = medianStartup(self, largeCity, runs);
     if (startupLarge < 0)
         return 1;
-    auto large = std::make_unique<TForm1>(largeCity);
-    if (!large->FormCreate(nullptr))
+    auto large = openMainWindow(largeCity);
+    if (!large)
         return 1;
-    large->setGeometry(QApplication::primaryScreen()->availableGeometry());
-    large->show();
-    QCoreApplication::processEvents();
     const double zoomLarge = medianZoomStep(*large, runs);
 
     std::printf("firms in the list: %d\n", firms);
