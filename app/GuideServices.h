@@ -64,6 +64,8 @@ public:
     virtual void showErrorReport(const QString &firmId) = 0;
     // Opens the comment dialog for the firm.
     virtual void editFirmComment(int firmId) = 0;
+    // After an update was merged: the map's logos and notes placed again and the lists refilled.
+    virtual void refreshAfterUpdate() { }
     // The map's total rotation in degrees and the point it turns about (world units).
     virtual void mapRotation(double &total, float &centreX, float &centreY) const
     {

@@ -475,7 +475,8 @@ void TForm1::setShownRouteId(int id)
 
 void TForm1::showErrorReport(const QString &firmId)
 {
-    Q_UNUSED(firmId);
+    if (m_reportService)
+        m_reportService->ShowReportForm(firmId);
 }
 
 void TForm1::editFirmComment(int firmId)
@@ -513,10 +514,30 @@ void TForm1::ShowBannerFirm(int link)
 
 bool TForm1::CheckForUpdates()
 {
-    // The online update decides; until it is part of the program there is nothing to offer.
     if (m_checkingUpdates)
         return false;
+    m_checkingUpdates = true;
+    const int count = m_updateService && m_dm && m_dm->ProjectTable->Active()
+            && m_dm->ProjectTable->FieldByName(QStringLiteral("AutoUpdate")).AsBoolean()
+        ? m_updateService->CountAvailableUpdates()
+        : 0;
+    m_checkingUpdates = false;
+    if (count > 0) {
+        UpdateButton->setEnabled(true);
+        UpdateButton->show();
+        UpdateButton->setToolTip(QStringLiteral("Доступны обновления (%1)").arg(count));
+        return true;
+    }
     UpdateButton->setToolTip(QStringLiteral("Обновления недоступны"));
     UpdateButton->hide();
     return false;
+}
+
+void TForm1::refreshAfterUpdate()
+{
+    if (m_dm)
+        m_dm->ApplyMapKategScale(Karta->Scale());
+    PlaceLogosOnMap();
+    PlaceNotesOnMap();
+    ShowStartFirms();
 }

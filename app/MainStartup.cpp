@@ -259,6 +259,12 @@ void TForm1::createFrames()
         ? services.nedvigFrame(*this, m_helperWindow)
         : new PlaceholderFrame(QStringLiteral("Недвижимость"),
               QStringLiteral("Предложения о продаже и аренде жилья."), m_helperWindow);
+    if (services.updateService && (m_updateService = services.updateService(*this, this))) {
+        UpdateButton->setEnabled(true);
+        connect(UpdateButton, &QToolButton::clicked, this, [this] { m_updateService->ShowUpdateWindow(); });
+    }
+    if (services.reportService)
+        m_reportService = services.reportService(*this, this);
     for (QWidget *frame : { m_rubrikatorWidget, m_searshWidget, m_firmWidget, m_transportWidget, m_notesWidget,
              m_bookmarksWidget, m_nedvigWidget })
         frame->hide();

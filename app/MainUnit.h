@@ -20,6 +20,8 @@
 
 #include "GuideServices.h"
 #include "PictureContainer.h"
+#include "ReportService.h"
+#include "UpdateService.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -217,6 +219,7 @@ public:
     void selectEndStop(int stopId) override;
     void showErrorReport(const QString &firmId) override;
     void editFirmComment(int firmId) override;
+    void refreshAfterUpdate() override;
     void mapRotation(double &total, float &centreX, float &centreY) const override;
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
@@ -316,6 +319,8 @@ private:
     double m_minScale = 0, m_maxScale = 0, m_findScale = 2;
     int32_t m_colorSelect = 0, m_colorSearch = 0;
     bool m_checkingUpdates = false;
+    UpdateService *m_updateService = nullptr; // online update window, when the service exists
+    ReportService *m_reportService = nullptr; // error-report form, when the service exists
     BannerPlaces *m_banners = nullptr; // a child of the window
 
     QPoint m_rightPress; // pixels of the last right press on the map

@@ -13,6 +13,8 @@
 class BannerPlaces;
 class GuideServices;
 class QWidget;
+class ReportService;
+class UpdateService;
 class TForm1;
 
 struct ServiceRegistry
@@ -24,6 +26,9 @@ struct ServiceRegistry
     FrameFactory transportFrame; // "Транспорт"
     FrameFactory nedvigFrame; // "Недвижимость"
 
+    // Windows created once with the main window (their parent) and living until exit.
+    std::function<UpdateService *(GuideServices &services, QWidget *parent)> updateService; // online update
+    std::function<ReportService *(GuideServices &services, QWidget *parent)> reportService; // error reports
     // The advertising banners, attached to the main window once its databases are open; the
     // object is a child of the window.
     std::function<BannerPlaces *(TForm1 &form)> bannerPlaces;

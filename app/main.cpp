@@ -2,7 +2,9 @@
 // working folder (base/, gradnik.ini, Default.lib, Znaki.lib) is the current folder.
 
 #include "CityServices.h"
+#include "FirstFrameReporter.h"
 #include "GuideApplication.h"
+#include "Kartoid.h"
 #include "MainUnit.h"
 #include "SingleInstance.h"
 #include "UnitAdres.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -29,5 +32,12 @@ int main(int argc, char **argv)
     // The other windows of the program (mini-map, dialogs, tips, update and error reports) are
     // created by their sections; the address dialog belongs to the main window.
     TFormAdres addressDialog(form.Karta, &form);
+    // The check of the installed package starts the guide, waits for its first painted map and
+    // lets it end there.
+    FirstFrameReporter firstFrame;
+    if (qEnvironmentVariableIsSet(FirstFrameReporter::kExitVariable)) {
+        form.Karta->installEventFilter(&firstFrame);
+        QTimer::singleShot(0, &splash, &TFormZastav::Continue);
+    }
     return app.exec();
 }

@@ -18,6 +18,7 @@
 #include "BenchCity.h"
 #include "BenchSupport.h"
 #include "DataMod.h"
+#include "FirstFrameReporter.h"
 #include "FrameFirm.h"
 #include "GuideApplication.h"
 #include "HtmlGrid.h"
@@ -31,7 +32,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -41,29 +41,7 @@ namespace {
 const char *const kDefaultCity = "/tmp/gradnik-bench-default-city";
 const char *const kLargeCity = "/tmp/gradnik-bench-large-city";
 const char *const kChildSwitch = "--first-frame";
-const char *const kFrameLine = "first-frame";
-
-// Tells, once, that the map has been painted for the first time, then ends the event loop.
-class FirstPaintWatcher : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // The report goes out after the paint handler has run.
-            QTimer::singleShot(0, [] {
-                std::printf("%s\n", kFrameLine);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
+const char *const kFrameLine = FirstFrameReporter::kLine;
 
 // The child: the guide's start-up in the city's folder, up to the first painted map.
 int runChild(const QString &city)
@@ -73,7 +51,7 @@ int runChild(const QString &city)
     TForm1 form(city);
     if (!form.FormCreate(&splash))
         return 1;
-    FirstPaintWatcher watcher;
+    FirstFrameReporter watcher;
     form.Karta->installEventFilter(&watcher);
     splash.Continue();
     return QApplication::exec();

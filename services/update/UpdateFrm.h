@@ -1,0 +1,110 @@
+#pragma once
+// TUpdateFrm: the update window. It fetches the publisher's list, downloads the needed archives
+// (TDownloadThread, resumable, with the proxy of config.adt), checks their signatures, unpacks
+// them into UPDATE/ and merges each update database into the live data, or hands a program
+// update to gradnik-updater and ends the program. The log of installed archives is the user
+// database's LogUpdate.
+
+#include "Http.h"
+#include "UpdateList.h"
+#include "UpdateService.h"
+#include "UpdateSettings.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class GuideServices;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class TDM;
+class TDownloadThread;
+
+class TUpdateFrm : public QDialog, public UpdateService
+{
+    Q_OBJECT
+public:
+    TUpdateFrm(GuideServices &services, QWidget *parent = nullptr);
+    ~TUpdateFrm() override;
+
+    // UpdateService
+    void ShowUpdateWindow() override;
+    int CountAvailableUpdates() override;
+
+    // Proxy login and password for the downloads, asked on the interface thread when a download
+    // starts; by default the login of config.adt and a password still kept there from earlier
+    // versions. The program connects the user's credential store here.
+    std::function<std::pair<QString, QString>()> ProxyCredentials;
+    // The proxy dialog ("Настройка"); the button is disabled while it is not set. True when the
+    // user saved new settings.
+    std::function<bool()> OnProxySettings;
+    // Limits of a stalled or failing transfer (tests shorten them).
+    int StallSeconds = 30;
+    int MaxAttempts = 10;
+    int RetryDelayMs = 1000;
+    // Where gradnik-updater is (default: beside the program).
+    QString UpdaterProgram;
+
+    // "Обновить": FetchUpdateList; the timer then runs RunUpdate.
+    void StartUpdate();
+    void FetchUpdateList();
+    void RunUpdate();
+    bool ListReady = false;
+    bool Installed = false;
+    bool UseProxy = false;
+    QString ProxyServer;
+    QString ProxyPort;
+
+    QPushButton *UpdateButton = nullptr; // "Обновить"
+    QPushButton *StopButton = nullptr; // "Стоп"
+    QPushButton *CloseButton = nullptr; // "Закрыть"
+    QPushButton *ProxyButton = nullptr; // "Настройка"
+    QPushButton *SiteButton = nullptr; // "На сайт"
+    QPlainTextEdit *Memo = nullptr;
+    QProgressBar *FileBar = nullptr;
+    QProgressBar *TotalBar = nullptr;
+    QLabel *ProgressLabel = nullptr;
+    QLabel *VersionLabel = nullptr;
+    QRadioButton *ServerSource = nullptr;
+    QRadioButton *FolderSource = nullptr;
+    QLineEdit *FolderEdit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TDM *dm() const;
+    QString workingFolder() const;
+    QDate datePublic() const;
+    void addLog(const QString &line);
+    void readProxy();
+    void saveSource();
+    // Runs one download on a thread and waits for it while processing messages. True on success;
+    // a failure has been written to the log.
+    HttpResult downloadAndWait(const QString &name, bool showFileProgress);
+    // A download thread with the window's proxy and limits.
+    TDownloadThread *newDownload(const QString &url, const QString &target);
+    bool downloadArchive(const TDownloadFiles &entry);
+    void installProgramUpdate(const TDownloadFiles &entry);
+    void finishRun();
+    std::function<std::pair<QString, QString>()> proxyCredentials() const;
+    void afterInstall();
+    void openSite();
+
+    GuideServices &m_services;
+    TUpdateSettings m_settings;
+    std::vector<TDownloadFiles> m_list;
+    QTimer *m_timer = nullptr;
+    QPointer<TDownloadThread> m_thread;
+    bool m_running = false;
+    bool m_stop = false;
+    QString m_lastFailure;
+    std::pair<QString, QString> m_configLogin; // config.adt User and a leftover Password
+};
