@@ -64,6 +64,9 @@ void TForm1::connectMapHooks()
     Karta->OnPaintPolyLineEvent = [](const TXemMapObjectMem &object, int &style, std::vector<QPoint> &) {
         style = mainrules::polylineStyle(object, style);
     };
+    // The drawing hooks above only read the window's pick and route state, which does not change
+    // while a render runs: the map may call them from all of its drawing threads.
+    Karta->setConcurrentHooks(true);
 }
 
 void TForm1::KartaFilteredObject(const TXemMapObjectMem &object, bool &visible) const

@@ -7,11 +7,13 @@
 // - fill_firm_list_ms: the firm list filled with every firm of the city (names and addresses).
 // - expand_card_ms: one firm's card opened in that list.
 // - zoom_step_ms: one wheel step into the whole fitted map, to the painted frame.
+// - startup_large_ms and zoom_step_large_ms: the same two on the large demo city.
 //
-// Usage: bench_app_startup [RUNS] [--city DIR]
-//   RUNS     runs per figure (default 9; medians are reported)
-//   --city   where the default city is kept (default /tmp/gradnik-bench-default-city); it is
-//            built there once, on the first run, and reused afterwards
+// Usage: bench_app_startup [RUNS] [--city DIR] [--large-city DIR]
+//   RUNS          runs per figure (default 9; medians are reported)
+//   --city        where the default city is kept (default /tmp/gradnik-bench-default-city); it
+//                 is built there once, on the first run, and reused afterwards
+//   --large-city  the same for the large city (default /tmp/gradnik-bench-large-city)
 
 #include "BenchCity.h"
 #include "BenchSupport.h"
@@ -37,6 +39,7 @@
 namespace {
 
 const char *const kDefaultCity = "/tmp/gradnik-bench-default-city";
+const char *const kLargeCity = "/tmp/gradnik-bench-large-city";
 const char *const kChildSwitch = "--first-frame";
 const char *const kFrameLine = FirstFrameReporter::kLine;
 
@@ -71,6 +74,51 @@ double startupMs(const QString &self, const QString &city)
     return at;
 }
 
+// Median start-up to the first painted map over `runs` runs; one run first, so that the files
+// are in the system's cache for every run. Negative when a child did not paint its map.
+double medianStartup(const QString &self, const QString &city, int runs)
+{
+    std::vector<double> startups;
+    for (int r = 0; r <= runs; ++r) {
+        const double ms = startupMs(self, city);
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_app_startup: the child did not paint its map\n");
+            return -1;
+        }
+        if (r > 0)
+            startups.push_back(ms);
+    }
+    return bench::median(startups);
+}
+
+// The main window on `city`, the size of the screen, shown; null when it could not start.
+std::unique_ptr<TForm1> openMainWindow(const QString &city)
+{
+    auto form = std::make_unique<TForm1>(city);
+    if (!form->FormCreate(nullptr))
+        return nullptr;
+    form->setGeometry(QApplication::primaryScreen()->availableGeometry());
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// Median of a wheel step in from the whole map, as the user starts exploring the city.
+double medianZoomStep(TForm1 &form, int runs)
+{
+    std::vector<double> zooms;
+    for (int r = 0; r <= runs; ++r) {
+        form.FitWholeMap();
+        form.Karta->repaint();
+        const double t0 = bench::nowMs();
+        form.ZoomInStep(mainrules::kWheelZoomIn);
+        form.Karta->repaint();
+        if (r > 0)
+            zooms.push_back(bench::nowMs() - t0);
+    }
+    return bench::median(zooms);
+}
+
 // Rows are fitted to their content when they are first shown: the figures include the paint that
 // shows the result.
 void paintNow(QAbstractScrollArea &grid) { grid.viewport()->repaint(); }
@@ -88,36 +136,28 @@ int main(int argc, char **argv)
 
     int runs = 9;
     QString city = QString::fromLatin1(kDefaultCity);
+    QString largeCity = QString::fromLatin1(kLargeCity);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--city") && i + 1 < args.size())
             city = args[++i];
+        else if (args[i] == QLatin1String("--large-city") && i + 1 < args.size())
+            largeCity = args[++i];
         else if (args[i].toInt() > 0)
             runs = args[i].toInt();
     }
     if (!bench::ensureDemoCity(city, democity::CitySize::Default, "bench_app_startup"))
         return 1;
 
-    // Start-up: one child run first, so that the files are in the system's cache for every run.
     const QString self = QApplication::applicationFilePath();
-    std::vector<double> startups;
-    for (int r = 0; r <= runs; ++r) {
-        const double ms = startupMs(self, city);
-        if (ms < 0) {
-            std::fprintf(stderr, "bench_app_startup: the child did not paint its map\n");
-            return 1;
-        }
-        if (r > 0)
-            startups.push_back(ms);
-    }
+    const double startup = medianStartup(self, city, runs);
+    if (startup < 0)
+        return 1;
 
     // The firm list and a card, in a main window the size of the screen.
     prepareGuideApplication();
-    auto form = std::make_unique<TForm1>(city);
-    if (!form->FormCreate(nullptr))
+    auto form = openMainWindow(city);
+    if (!form)
         return 1;
-    form->setGeometry(QApplication::primaryScreen()->availableGeometry());
-    form->show();
-    QCoreApplication::processEvents();
     TDM &dm = *form->DM();
     TFrameFirm &list = *form->firmList();
 
@@ -155,22 +195,26 @@ int main(int argc, char **argv)
         list.CollapseFirmCard(header);
     }
 
-    // A wheel step in from the whole map, as the user starts exploring the city.
-    std::vector<double> zooms;
-    for (int r = 0; r <= runs; ++r) {
-        form->FitWholeMap();
-        form->Karta->repaint();
-        const double t0 = bench::nowMs();
-        form->ZoomInStep(mainrules::kWheelZoomIn);
-        form->Karta->repaint();
-        if (r > 0)
-            zooms.push_back(bench::nowMs() - t0);
-    }
+    const double zoom = medianZoomStep(*form, runs);
+    form.reset();
+
+    // The large city: start-up and a wheel step.
+    if (!bench::ensureDemoCity(largeCity, democity::CitySize::Large, "bench_app_startup"))
+        return 1;
+    const double startupLarge = medianStartup(self, largeCity, runs);
+    if (startupLarge < 0)
+        return 1;
+    auto large = openMainWindow(largeCity);
+    if (!large)
+        return 1;
+    const double zoomLarge = medianZoomStep(*large, runs);
 
     std::printf("firms in the list: %d\n", firms);
-    bench::headline("startup_to_first_frame_ms", bench::median(startups), "ms");
+    bench::headline("startup_to_first_frame_ms", startup, "ms");
     bench::headline("fill_firm_list_ms", bench::median(fills), "ms");
     bench::headline("expand_card_ms", bench::median(cards), "ms");
-    bench::headline("zoom_step_ms", bench::median(zooms), "ms");
+    bench::headline("zoom_step_ms", zoom, "ms");
+    bench::headline("startup_large_ms", startupLarge, "ms");
+    bench::headline("zoom_step_large_ms", zoomLarge, "ms");
     return 0;
 }

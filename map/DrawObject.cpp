@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 uint32_t StyleHash(const void *key, int size)
 {
@@ -478,8 +479,11 @@ void TDrawObject::dot(QPoint p)
 
 double emPixelsForCell(const QString &face, double cellPixels)
 {
-    // Em pixels per cell pixel of each face, measured once at a large size.
+    // Em pixels per cell pixel of each face, measured once at a large size (shared by the
+    // drawing threads).
+    static std::mutex lock;
     static std::vector<std::pair<QString, double>> ratios;
+    const std::lock_guard<std::mutex> guard(lock);
     double ratio = 0;
     for (const auto &r : ratios)
         if (r.first == face) {
@@ -577,6 +581,12 @@ QSize TDrawObject::textExtent(const QString &face, int size, bool bold, const QS
     const QSize extent(int(std::ceil(e.metrics.horizontalAdvance(text))), int(std::ceil(e.metrics.height())));
     e.extents.insert(text, extent);
     return extent;
+}
+
+int TDrawObject::textReach(const QString &text)
+{
+    const FontEntry &e = font(m_fontFace, m_fontSize, m_fontBold, m_smooth && !m_fontByCell);
+    return int(std::ceil(std::hypot(e.metrics.horizontalAdvance(text), e.metrics.height())));
 }
 
 void TDrawObject::text(int x, int y, bool halo, const QString &text, int angle)

@@ -124,6 +124,9 @@ public:
     // halo: a border in the brush colour around the letters and no background; otherwise a
     // solid brush fills the text box first.
     void text(int x, int y, bool halo, const QString &text, int angle);
+    // How far from its top-left corner text() can reach with the current text state at any angle:
+    // the diagonal of the text's box, in whole pixels.
+    int textReach(const QString &text);
     // Width and height of `text` in the font the back end would use for (face, size, bold).
     QSize textExtent(const QString &face, int size, bool bold, const QString &text);
 

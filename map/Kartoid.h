@@ -45,6 +45,7 @@ class TXemIcon;
 class TSmallPreView;
 class MapRenderer;
 class MapHitTest;
+class BandRenderer;
 class QPainter;
 class QPrinter;
 
@@ -274,6 +275,16 @@ public:
     // Marks the picture for a full render and schedules a repaint.
     void RedrawMap();
     bool fullRedrawPending() const { return m_fullRedraw; }
+    // Threads a render may draw on (1: the interface thread alone); by default one per core.
+    void setRenderThreads(int threads);
+    int RenderThreads() const;
+    // Threads the last render drew on (1 when its hooks or its size kept it on one).
+    int LastRenderThreads() const { return m_lastRenderThreads; }
+    // The per-object drawing hooks (OnPaintObject, OnPaintPolyLineEvent, OnPaintAddress,
+    // OnHeightObject, OnBlinkObject) only read, so several drawing threads may call them at
+    // once; without this a render that has them draws on one thread.
+    void setConcurrentHooks(bool concurrent);
+    bool ConcurrentHooks() const { return m_concurrentHooks; }
 
     // ---- Printing -----------------------------------------------------------------------------
     tXemMapPrinterSettings &PrinterSettings();
@@ -608,8 +619,12 @@ private:
     struct HitTestDeleter {
         void operator()(MapHitTest *hitTest) const;
     };
+    struct BandsDeleter {
+        void operator()(BandRenderer *bands) const;
+    };
     static MapRenderer *createRenderer(TKartoid *map);
     static MapHitTest *createHitTest();
+    static BandRenderer *createBands();
     // Brings the renderer's settings and options up to date with the control.
     void syncOptions();
     // The render settings of the screen.
@@ -626,6 +641,10 @@ private:
     // The renderer of the screen (draw lists, point buffer, back end, caches); created with the control.
     std::unique_ptr<MapRenderer, RendererDeleter> m_render{createRenderer(this)};
     std::unique_ptr<MapHitTest, HitTestDeleter> m_hitTest{createHitTest()};
+    // Draws the layers of the screen's renders on every core.
+    std::unique_ptr<BandRenderer, BandsDeleter> m_bands{createBands()};
+    int m_lastRenderThreads = 0;
+    bool m_concurrentHooks = false;
     // ---- end of rendering state ------------------------------------------------------------------
 
     // ---- Input state (private) -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "Kartoid.h"
 
+#include "BandRenderer.h"
 #include "Geometry.h"
 #include "MapHitTest.h"
 #include "MapRenderer.h"
@@ -46,6 +47,31 @@ void TKartoid::HitTestDeleter::operator()(MapHitTest *hitTest) const
     delete hitTest;
 }
 
+void TKartoid::BandsDeleter::operator()(BandRenderer *bands) const
+{
+    delete bands;
+}
+
+BandRenderer *TKartoid::createBands()
+{
+    return new BandRenderer;
+}
+
+void TKartoid::setRenderThreads(int threads)
+{
+    m_bands->setThreads(threads);
+}
+
+int TKartoid::RenderThreads() const
+{
+    return m_bands->threads();
+}
+
+void TKartoid::setConcurrentHooks(bool concurrent)
+{
+    m_concurrentHooks = concurrent;
+}
+
 MapRenderer *TKartoid::createRenderer(TKartoid *map)
 {
     initControl(*map);
@@ -69,6 +95,7 @@ void TKartoid::applyRenderSettings()
     settings.blinking = blinkingIndexes();
     settings.showPoints = m_options.ShowPointsObject() && (m_instrument == iLine || m_instrument == iPolygon);
     settings.background = m_backgroundColor;
+    settings.concurrentHooks = m_concurrentHooks;
     m_render->setSettings(settings);
 }
 
@@ -149,19 +176,9 @@ bool TKartoid::renderTo(const QRect *rects, int count)
         back = QImage(want, QImage::Format_RGB32);
     m_view.setOutputFactor(1.0f);
     const MapViewport &view = Viewport();
-    QPainter canvas(&back);
-    const QRect bounds = back.rect();
-    for (int i = 0; i < count; ++i) {
-        const QRect device = rects[i].intersected(bounds);
-        if (device.isEmpty())
-            continue;
-        canvas.save();
-        if (device != bounds)
-            canvas.setClipRect(device);
-        m_render->render(canvas, device, *m_doc, view);
-        canvas.restore();
-    }
-    m_render->draw().setCanvas(nullptr);
+    m_lastRenderThreads = 0;
+    for (int i = 0; i < count; ++i)
+        m_lastRenderThreads = std::max(m_lastRenderThreads, m_bands->render(back, rects[i], *m_render, *m_doc, view));
     const QRectF collected = m_render->collectedRect();
     SetViewRect(float(collected.left()), float(collected.top()), float(collected.right()), float(collected.bottom()));
     m_fullRedraw = false;

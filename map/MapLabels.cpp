@@ -104,6 +104,13 @@ void MapRenderer::drawAddressLabel(const TXemMapObjectMem &rec, QPoint roofShift
     TXemCanvasBrush labelBrush{background, o.mpNumberDomFill() ? bsSolid : bsClear};
     x += roofShift.x();
     y += roofShift.y();
+    if (m_banded) {
+        const int h = fontSize == o.mpNumberDomSizeFont()
+            ? extent.height()
+            : m_draw.textExtent(o.FontSystem(), labelTextSize(fontSize), o.mpNumberDomBold(), text).height();
+        if (missesBand(y - h / 2 - 4, y + h + h / 2 + 4))
+            return;
+    }
     const bool halo = o.mpNumberDomBorder();
     if (halo) // a hatched brush leaves the text background transparent; its colour is the halo's
         labelBrush = TXemCanvasBrush{border, bsHorizontal};
@@ -125,6 +132,13 @@ void MapRenderer::iconComponentDestroyed()
 }
 
 QImage MapRenderer::notePicture(const TXemMapObjectMem &rec)
+{
+    MapRenderer &owner = source();
+    const std::lock_guard<std::mutex> lock(owner.m_cacheLock);
+    return owner.notePictureLocked(rec);
+}
+
+QImage MapRenderer::notePictureLocked(const TXemMapObjectMem &rec)
 {
     TXemIcon *icons = s.icons;
     if (!icons) {
@@ -175,6 +189,8 @@ bool MapRenderer::drawNote(const TXemMapObjectMem &rec)
     const double factor = double(m_view->outputFactor()) * (printing ? printPixelSize : 1.0);
     const int w = roundEven(image->width() * factor), h = roundEven(image->height() * factor);
     const QRect target(roundEven(nx - w / 2.0), roundEven(ny - h / 2.0), w, h);
+    if (missesBand(target.top() - 2, target.bottom() + 2))
+        return true;
     if (w == image->width() && h == image->height())
         m_draw.picture(target.x(), target.y(), *image);
     else

@@ -59,6 +59,13 @@ MapRenderer::~MapRenderer()
 
 void MapRenderer::render(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view)
 {
+    beginRender(canvas, device, model, view);
+    drawLayers(canvas, model, view);
+    endRender(canvas);
+}
+
+void MapRenderer::beginRender(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view)
+{
     bind(model, view);
     const double unit = 100.0 / m_view->scale(); // world units per screen pixel
     const float x0 = float(m_view->xWind() + device.left() * unit);
@@ -92,11 +99,73 @@ void MapRenderer::render(QPainter &canvas, const QRect &device, const MapModel &
         s.events->OnPaintBackground(canvas, x0, y0, x1, y1);
         m_draw.invalidateState();
     }
-    drawLayers(canvas, model, view);
+}
+
+void MapRenderer::endRender(QPainter &canvas)
+{
+    if (m_draw.canvas() != &canvas) {
+        m_draw.setCanvas(&canvas);
+        m_draw.setAlpha(m_alphaBase);
+    }
     if (s.events->OnAfterRisovan) {
         s.events->OnAfterRisovan(canvas);
         m_draw.invalidateState();
     }
+}
+
+bool MapRenderer::bandsAllowed() const
+{
+    const MapRenderEvents &e = *s.events;
+    // These draw on the canvas or may leave painter state behind for the layers.
+    if (e.OnBeforeRisovan || e.OnPaintBackground || e.OnPixelLineEvent)
+        return false;
+    const bool perObjectHooks
+        = e.OnPaintObject || e.OnPaintPolyLineEvent || e.OnPaintAddress || e.OnHeightObject || e.OnBlinkObject;
+    return !perObjectHooks || s.concurrentHooks;
+}
+
+void MapRenderer::drawBand(QPainter &canvas, MapRenderer &source, int top, int bottom, const MapModel &model,
+                           const MapViewport &view)
+{
+    // The source's settings and the options it applied, so that both draw alike.
+    s = source.s;
+    m_appliedOptions = source.m_appliedOptions;
+    m_draw.setUseGDIPlus(source.m_draw.useGDIPlus());
+    m_draw.setSmoothingMode(source.m_draw.smoothingMode());
+    m_draw.setDpi(source.m_draw.dpi());
+    m_alphaBase = source.m_alphaBase;
+    m_depthLine = source.m_depthLine;
+    m_labelProbe = source.m_labelProbe;
+    pointRadius = source.pointRadius;
+    printing = source.printing;
+    printNumberDom = source.printNumberDom;
+    conturOnly = source.conturOnly;
+    printPixelSize = source.printPixelSize;
+
+    m_source = &source;
+    m_banded = true;
+    m_bandTop = top;
+    m_bandBottom = bottom;
+    m_draw.setCanvas(&canvas);
+    m_draw.setAlpha(m_alphaBase);
+    drawLayers(canvas, model, view);
+    m_draw.setCanvas(nullptr);
+    m_source = nullptr;
+    m_banded = false;
+    m_bandTop = INT_MIN;
+    m_bandBottom = INT_MAX;
+}
+
+bool MapRenderer::missesBand(const QPoint *points, int count, int pad) const
+{
+    if (!m_banded || count <= 0)
+        return false;
+    int top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    return missesBand(top - pad, bottom + pad);
 }
 
 void MapRenderer::collect(const MapModel &model, const MapViewport &view, float minX, float minY, float maxX, float maxY,
@@ -108,6 +177,7 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
             list.clear();
         for (auto &list : m_buildingLists)
             list.clear();
+        m_rowLoad.fill(0);
     }
     m_collected = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
     const TXemMapList &objects = m_model->ObjectList;
@@ -118,6 +188,7 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
     const bool notesShown = m_view->scale() >= s.options->MinScaleIcon();
     const bool view3D = view3DActive(*m_view);
     const bool filter = s.filter != nullptr;
+    const float loadScale = maxY > minY ? float(RowLoadBuckets) / (maxY - minY) : 0.0f;
 
     // The size tests come before the filter so that OnFilteredObject is asked only about objects
     // that would be drawn; the outcome is the same as testing in the other order.
@@ -162,6 +233,8 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
             }
         }
         const int list = std::clamp(int(rec->Ploskost), -64, 64) + 64;
+        const float load = ((rec->Corners[0].Y + rec->Corners[2].Y) * 0.5f - minY) * loadScale;
+        ++m_rowLoad[size_t(load > 0 ? (load < float(RowLoadBuckets) ? int(load) : RowLoadBuckets - 1) : 0)];
         if (kind == cPolygon && view3D && s.events->objectHeight(*rec) > 0.000001f)
             m_buildingLists[size_t(list)].push_back(i);
         else
@@ -244,6 +317,7 @@ void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapV
     }
     const TXemMapList &objects = m_model->ObjectList;
     const bool buildings = m_view->scale() >= s.options->MinScale3D();
+    const MapRenderer &lists = source();
     // Objects in the lists passed the in-view test against this very rectangle when collected.
     auto drawListed = [&](int i, int pass) {
         const TXemMapObjectMem *rec = objects[size_t(i)];
@@ -267,7 +341,7 @@ void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapV
                 __builtin_prefetch(ahead->ShapeData);
     };
     for (int list = 0; list < LayerCount; ++list) {
-        const std::vector<int> &items = m_drawLists[size_t(list)];
+        const std::vector<int> &items = lists.m_drawLists[size_t(list)];
         // The second pass (casings) takes the objects whose pen asks for it, noted while the
         // record is at hand in the first.
         m_secondPass.clear();
@@ -284,7 +358,7 @@ void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapV
         for (int i : m_secondPass)
             drawListed(i, 1);
         if (buildings) {
-            const std::vector<int> &houses = m_buildingLists[size_t(list)];
+            const std::vector<int> &houses = lists.m_buildingLists[size_t(list)];
             for (size_t k = 0; k < houses.size(); ++k) {
                 prefetchAhead(houses, k);
                 drawListed(houses[k], 0);
@@ -425,6 +499,8 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
     m_draw.setPen(canvasPen);
     m_draw.setBrush(canvasBrush);
 
+    // How far the pen reaches beyond the points (mitred corners, caps, anti-aliasing), for bands.
+    const int pad = canvasPen.Width + 4;
     QPoint *buffer = m_points.data() + 1; // slot 0 stays reserved
     constexpr int capacity = PointBufferSize - 1;
     const TXemPoint *pts = xem::points(rec);
@@ -441,6 +517,15 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
             return false;
         if (n < 2)
             break;
+        if (m_banded) {
+            // Walls and roof reach as far from the footprint as the building is high in pixels.
+            const int hp = hasHeight ? roundEven(std::min(double(height) * k, 1.0e6)) : 0;
+            if (missesBand(buffer, n, pad + std::abs(hp))) {
+                if (hp != 0) // the label still sits on the roof
+                    roofShift = roofOffset(hp, s.options->View3DAngle());
+                break;
+            }
+        }
         if (hasHeight && raise(buffer, n, height, k, m_building, roofShift)) {
             m_draw.setBrush(TXemCanvasBrush{wallColour(canvasBrush.Color), canvasBrush.Style});
             for (int w = 0; w < m_building.wallCount(); ++w)
@@ -486,6 +571,17 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
             line = m_eventPoints.data();
             lineCount = int(m_eventPoints.size());
         }
+        if (m_banded) {
+            int reach = pad;
+            if (style == xemLineRailRoad) {
+                double rail = std::min(std::max(double(pen.Width), 0.0) * m_view->zoomFactor(), double(kMaxPenPixels));
+                if (!(rail >= 0))
+                    rail = kMaxPenPixels;
+                reach += int((rail + 6) * std::max(1.0, double(m_view->outputFactor()))) + 1;
+            }
+            if (missesBand(line, lineCount, reach))
+                break;
+        }
         if (style == xemLineRailRoad) {
             const double of = m_view->outputFactor();
             const bool hairline = pen.Width <= 0.00001f;
@@ -507,6 +603,8 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
         if (n < 0)
             return false;
         const int radius = roundEven(std::min(double(pointRadius) * k, 1.0e6));
+        if (missesBand(buffer, n, pad + std::abs(radius)))
+            break;
         for (int i = 0; i < n; ++i) {
             if (radius > 0)
                 m_draw.ellipse(QRect(buffer[i].x() - radius, buffer[i].y() - radius, 2 * radius, 2 * radius));
@@ -536,6 +634,12 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
             return false;
         const QString &face = text.FontIndex == 1 ? s.options->FontSystem1() : s.options->FontSystem();
         m_draw.setTextObjectFont(face, std::min(pixels, kMaxPenPixels), canvasPen.Color);
+        if (m_banded) {
+            // Turned about its top-left corner, the text stays within its box's diagonal of it.
+            const int reach = m_draw.textReach(text.Text) + std::min(pixels, kMaxPenPixels) + 4;
+            if (missesBand(roundEven(ay) - reach, roundEven(ay) + reach))
+                break;
+        }
         m_draw.text(roundEven(ax), roundEven(ay), twoPass, text.Text, text.Angle);
         break;
     }
@@ -551,10 +655,17 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
                 return false;
             corner[i] = QPointF(x, y);
         }
+        if (m_banded) {
+            const QPointF fourth = corner[0] + corner[2] - corner[1];
+            const double top = std::min({corner[0].y(), corner[1].y(), corner[2].y(), fourth.y()});
+            const double bottom = std::max({corner[0].y(), corner[1].y(), corner[2].y(), fourth.y()});
+            if (missesBand(int(std::floor(top)) - 4, int(std::ceil(bottom)) + 4))
+                break;
+        }
         const QPointF top = corner[1] - corner[0];
-        const QImage *image = pictureFor(*bmp, std::hypot(top.x(), top.y()));
-        if (image) {
-            m_draw.pictureParallelogram(corner[0], corner[1], corner[2], *image);
+        const QImage image = pictureFor(*bmp, std::hypot(top.x(), top.y()));
+        if (!image.isNull()) {
+            m_draw.pictureParallelogram(corner[0], corner[1], corner[2], image);
         } else {
             // Placeholder: the outline through the four corners and both diagonals.
             QPoint outline[7];
@@ -575,6 +686,8 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
         const int n = m_view->polylineToDevicePlain(pointCount, pts, buffer);
         if (n < 0)
             return false;
+        if (missesBand(buffer, n, pad))
+            break;
         m_draw.bezier(buffer, n);
         break;
     }
@@ -588,6 +701,13 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
             if (!finitePoint(x, y))
                 return false;
             c[i] = QPointF(x, y);
+        }
+        if (m_banded) {
+            // The curve stays inside the quadrilateral.
+            const double top = std::min({c[0].y(), c[1].y(), c[2].y(), c[3].y()});
+            const double bottom = std::max({c[0].y(), c[1].y(), c[2].y(), c[3].y()});
+            if (missesBand(int(std::floor(top)) - pad, int(std::ceil(bottom)) + pad))
+                break;
         }
         // The ellipse inscribed in the quadrilateral: four Bezier arcs through the side midpoints,
         // control points 0.2761423749154 of the side length away from each midpoint.
@@ -619,6 +739,8 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
         const int n = m_view->polylineToDevicePlain(pointCount, pts, buffer);
         if (n < 0)
             return false;
+        if (missesBand(buffer, n, pad))
+            break;
         m_draw.closedBezier(buffer, n);
         break;
     }
@@ -644,11 +766,18 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
 
 // ---- Pictures --------------------------------------------------------------------------------------
 
-const QImage *MapRenderer::pictureFor(const TXemMapBitmap &bitmap, double edgePixels)
+QImage MapRenderer::pictureFor(const TXemMapBitmap &bitmap, double edgePixels)
+{
+    MapRenderer &owner = source();
+    const std::lock_guard<std::mutex> lock(owner.m_cacheLock);
+    return owner.pictureForLocked(bitmap, edgePixels);
+}
+
+QImage MapRenderer::pictureForLocked(const TXemMapBitmap &bitmap, double edgePixels)
 {
     const QByteArray *picture = bitmap.Picture;
     if (!picture || picture->isEmpty())
-        return nullptr;
+        return QImage();
     const uint8_t format = bitmap.Format;
     const bool transparent = bitmap.Transparent != 0;
     const int32_t transparentColor = bitmap.TransparentColor;
@@ -674,7 +803,7 @@ const QImage *MapRenderer::pictureFor(const TXemMapBitmap &bitmap, double edgePi
     }
     if (entry && entry->denom == denom && entry->transparent == transparent && entry->transparentColor == transparentColor) {
         entry->lastUse = ++m_pictureClock;
-        return entry->image.isNull() ? nullptr : &entry->image;
+        return entry->image;
     }
     if (!entry) {
         if (m_pictures.size() >= size_t(kPictureCacheSize)) {
@@ -706,7 +835,7 @@ const QImage *MapRenderer::pictureFor(const TXemMapBitmap &bitmap, double edgePi
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     entry->image = image;
-    return entry->image.isNull() ? nullptr : &entry->image;
+    return entry->image;
 }
 
 // ---- Paint ------------------------------------------------------------------------------------------

@@ -24,8 +24,10 @@
 #include <QSize>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // What a render needs besides the model and the view. Pointers are not owned and must outlive
@@ -40,6 +42,10 @@ struct MapRenderSettings {
     // Vertices of polygons and lines as small squares (while drawing them).
     bool showPoints = false;
     int32_t background = 32768; // TColor under the map
+    // The per-object hooks (OnPaintObject, OnPaintPolyLineEvent, OnPaintAddress, OnHeightObject,
+    // OnBlinkObject) only read shared state, so that several drawing threads may call them at
+    // once. Without this promise a render that uses them draws on one thread.
+    bool concurrentHooks = false;
 };
 
 class MapRenderer : public TXemIconClient
@@ -66,6 +72,23 @@ public:
 
     // A whole render of the device rectangle `device` of `canvas` (a clip when it is not all).
     void render(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view);
+    // The parts of a render before and after the layers: background, OnBeforeRisovan, collect and
+    // OnPaintBackground; then OnAfterRisovan. render() is beginRender, drawLayers, endRender.
+    void beginRender(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view);
+    void endRender(QPainter &canvas);
+    // Band drawing (BandRenderer): every layer's passes over `source`'s collected lists, leaving
+    // out what lies wholly outside the device rows top..bottom; the caller clips `canvas` to
+    // those rows. This renderer takes `source`'s settings and applied options first, and asks
+    // `source` for note and picture images.
+    void drawBand(QPainter &canvas, MapRenderer &source, int top, int bottom, const MapModel &model,
+                  const MapViewport &view);
+    // Objects collected per device row band of the last collect (a rough measure of drawing work
+    // down the view, for splitting it into bands): RowLoadBuckets counts over the collected rows.
+    static constexpr int RowLoadBuckets = 64;
+    const std::array<int, RowLoadBuckets> &rowLoad() const { return m_rowLoad; }
+    // Whether drawing may be spread over several threads with these settings (no hook that
+    // draws on the canvas or changes painter state, per-object hooks only when concurrentHooks).
+    bool bandsAllowed() const;
     // Fills the draw and building lists for a world rectangle.
     void collect(const MapModel &model, const MapViewport &view, float minX, float minY, float maxX, float maxY,
                  bool clearLists);
@@ -125,11 +148,20 @@ private:
     // Label text size handed to the back end for a size in points.
     int labelTextSize(int points) const;
     void measureLabelProbe();
-    // The picture a note shows (the "Error!" picture for a missing icon).
+    // The picture a note shows (the "Error!" picture for a missing icon). Safe from any band.
     QImage notePicture(const TXemMapObjectMem &rec);
     // The decoded picture of a picture object for a top edge of `edgePixels` device pixels, with
-    // its transparent colour applied; null when there is none or it cannot be decoded.
-    const QImage *pictureFor(const TXemMapBitmap &bitmap, double edgePixels);
+    // its transparent colour applied; null when there is none or it cannot be decoded. Safe
+    // from any band.
+    QImage pictureFor(const TXemMapBitmap &bitmap, double edgePixels);
+    // The same on this renderer's own caches; the caller holds m_cacheLock.
+    QImage notePictureLocked(const TXemMapObjectMem &rec);
+    QImage pictureForLocked(const TXemMapBitmap &bitmap, double edgePixels);
+    // The renderer whose lists and picture caches are drawn from (this one, or a band's source).
+    MapRenderer &source() { return m_source ? *m_source : *this; }
+    // True when a band is being drawn and the device rows top..bottom lie wholly outside it.
+    bool missesBand(int top, int bottom) const { return m_banded && (bottom < m_bandTop || top > m_bandBottom); }
+    bool missesBand(const QPoint *points, int count, int pad) const;
     // Binds the model and view for the duration of a public call.
     void bind(const MapModel &model, const MapViewport &view)
     {
@@ -138,6 +170,13 @@ private:
     }
 
     MapRenderSettings s;
+    MapRenderer *m_source = nullptr; // the renderer whose lists a band draws (drawBand)
+    bool m_banded = false;
+    int m_bandTop = INT_MIN, m_bandBottom = INT_MAX;
+    std::array<int, RowLoadBuckets> m_rowLoad{};
+    // Guards the note and picture caches, which every band of a render reaches through its
+    // source renderer.
+    std::mutex m_cacheLock;
     const MapModel *m_model = nullptr;
     const MapViewport *m_view = nullptr;
 
