@@ -15,9 +15,8 @@
 // 7: none; and the routes' stops 10: 3 1 2; 20: 3 5; 30: 1 4; 40: 2 4 5; 50: 2 5; 60: 6.
 
 #include "DataMod.h"
-#include "GuideServices.h"
 #include "Kartoid.h"
-#include "PictureContainer.h"
+#include "QuietGuideServices.h"
 
 #include <QDir>
 #include <QStringList>
@@ -149,28 +148,16 @@ inline std::unique_ptr<TKartoid> buildMap()
 }
 
 // A main window that records what the transport frame asks of it.
-class TransportTestGuide : public GuideServices
+class TransportTestGuide : public QuietGuideServices
 {
 public:
-    TransportTestGuide(TKartoid *map, TDM *dm)
-        : m_map(map)
-        , m_dm(dm)
-    {
-    }
+    using QuietGuideServices::QuietGuideServices;
 
-    TKartoid *map() override { return m_map; }
-    TDM *dataModule() override { return m_dm; }
-    const PictureContainer *pictures() const override { return &Pictures; }
-    void ShowAddressOnMap(const QString &, const QString &, const QString &) override { }
-    void clearAddress() override { }
     void FlyToObjects(const std::vector<int> &indexes, double scale) override
     {
         FlownTo = indexes;
         FlightScale = scale;
     }
-    void ShowCategoryFirms(int) override { }
-    void ShowFirmArticle(TTableView *) override { }
-    void SetLogosShown(bool) override { }
     bool flyEnabled() const override { return Fly; }
     void setFlyEnabled(bool on) override { Fly = on; }
     double findScale() const override { return 150; }
@@ -182,26 +169,13 @@ public:
     }
     void hidePopup() override { ++PopupHides; }
     int currentSection() const override { return 2; }
-    void setPickedAddress(int, int, const QString &) override { }
-    TFrameFirm *firmList() override { return nullptr; }
-    int currentCategory() const override { return -1; }
-    void setCurrentCategory(int) override { }
-    bool categoryBusy() const override { return false; }
-    void selectEndStop(int) override { }
-    void showErrorReport(const QString &) override { }
-    void editFirmComment(int) override { }
 
-    PictureContainer Pictures;
     bool Fly = false;
     std::vector<int> FlownTo;
     double FlightScale = 0;
     std::vector<int> Blinking;
     int BlinkStops = 0;
     int PopupHides = 0;
-
-private:
-    TKartoid *m_map;
-    TDM *m_dm;
 };
 
 } // namespace transporttest
