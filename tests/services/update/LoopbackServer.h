@@ -136,9 +136,11 @@ private:
                     n = std::min<qint64>(n, 100);
                 if (n <= 0)
                     return false; // cut, or the declared length was a lie
-                sink.write(data->constData() + offset, size_t(n));
+                // Counted before the bytes leave: the client may have them all and look at the
+                // count before this thread runs on past the write.
                 sentHere += n;
                 m_sent += n;
+                sink.write(data->constData() + offset, size_t(n));
                 return true;
             });
     }
