@@ -25,23 +25,6 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// One grid update: the rows are laid out and painted once, when it ends.
-class GridUpdate
-{
-public:
-    explicit GridUpdate(HtmlGrid *grid)
-        : m_grid(grid)
-    {
-        m_grid->beginUpdate();
-    }
-    ~GridUpdate() { m_grid->endUpdate(); }
-    GridUpdate(const GridUpdate &) = delete;
-    GridUpdate &operator=(const GridUpdate &) = delete;
-
-private:
-    HtmlGrid *m_grid;
-};
-
 std::optional<QString> textOrNull(TField &field)
 {
     if (field.IsNull())
@@ -177,7 +160,7 @@ void TFrameFirm::FillFirmList(bool withNames)
     }
 
     WaitCursor wait;
-    GridUpdate update(SpisokFirm);
+    HtmlGridUpdate update(SpisokFirm);
     AddressList.clear();
     ClearFirmGrid();
     main->setIndexName(QStringLiteral("NAMEINDEX"));
@@ -251,7 +234,7 @@ void TFrameFirm::ExpandFirmCard(int row)
     auto record = FirmRow(header);
     if (!record || !record->Header || !locateFirm(record->FirmID))
         return;
-    GridUpdate update(SpisokFirm);
+    HtmlGridUpdate update(SpisokFirm);
     const bool wasExpanded = record->Expanded;
     record->Expanded = true;
     setRow(header, *record);
@@ -270,7 +253,7 @@ void TFrameFirm::CollapseFirmCard(int row)
     auto record = FirmRow(row);
     if (!record || !record->Header || !record->Expanded)
         return;
-    GridUpdate update(SpisokFirm);
+    HtmlGridUpdate update(SpisokFirm);
     record->Expanded = false;
     setRow(row, *record);
     const int end = cardEnd(row);
@@ -281,7 +264,7 @@ void TFrameFirm::CollapseFirmCard(int row)
 void TFrameFirm::ExpandAllCards()
 {
     {
-        GridUpdate update(SpisokFirm);
+        HtmlGridUpdate update(SpisokFirm);
         for (int row = 1; row < SpisokFirm->rowCount(); ++row) {
             const auto record = FirmRow(row);
             if (record && record->Header && !record->Expanded && locateFirm(record->FirmID))
@@ -294,7 +277,7 @@ void TFrameFirm::ExpandAllCards()
 void TFrameFirm::CollapseAllCards()
 {
     {
-        GridUpdate update(SpisokFirm);
+        HtmlGridUpdate update(SpisokFirm);
         for (int row = 1; row < SpisokFirm->rowCount(); ++row) {
             const auto record = FirmRow(row);
             if (record && record->Header && record->Expanded && locateFirm(record->FirmID))
@@ -306,7 +289,7 @@ void TFrameFirm::CollapseAllCards()
 
 void TFrameFirm::CopyCardsToClipboard()
 {
-    GridUpdate update(SpisokFirm);
+    HtmlGridUpdate update(SpisokFirm);
     for (int row = 1; row < SpisokFirm->rowCount(); ++row) {
         const auto record = FirmRow(row);
         if (record && record->Header && !record->Expanded && locateFirm(record->FirmID))

@@ -17,24 +17,6 @@
 
 namespace {
 
-// One grid update: the rows are laid out and painted once, when it ends (also on the way out of
-// a failure).
-class GridUpdate
-{
-public:
-    explicit GridUpdate(HtmlGrid *grid)
-        : m_grid(grid)
-    {
-        m_grid->beginUpdate();
-    }
-    ~GridUpdate() { m_grid->endUpdate(); }
-    GridUpdate(const GridUpdate &) = delete;
-    GridUpdate &operator=(const GridUpdate &) = delete;
-
-private:
-    HtmlGrid *m_grid;
-};
-
 // Puts the filtering of the offers back as it was once an offer outside the filter was read.
 class OfferFilterKeeper
 {
@@ -215,7 +197,7 @@ void TFrameSearshNedvig::BuildNedvigList()
     TTableView *t = d->Nedvigimost;
     loadPhotoIndex();
     {
-        GridUpdate update(NedvigGrid);
+        HtmlGridUpdate update(NedvigGrid);
         t->setIndexName(nedvig::sortIndex(Sorted->currentText()));
         NedvigGrid->clear();
         NedvigGrid->setRowCount(1);
@@ -297,7 +279,7 @@ void TFrameSearshNedvig::ExpandCard(int row)
     const int streetId = dm()->Nedvigimost->FieldByName(QStringLiteral("Street")).AsInteger();
     const QString html = nedvig::cardHtml(offer, photosOf(offer.ID, streetId, offer.House), readAgency(offer.Rieltor));
 
-    GridUpdate update(NedvigGrid);
+    HtmlGridUpdate update(NedvigGrid);
     const int cardRow = row + 1;
     if (record->Expanded)
         NedvigGrid->setCellHtml(cardRow, html);
@@ -316,7 +298,7 @@ void TFrameSearshNedvig::CollapseCard(int row)
     auto record = NedvigRow(row);
     if (!record || !record->Header || !record->Expanded)
         return;
-    GridUpdate update(NedvigGrid);
+    HtmlGridUpdate update(NedvigGrid);
     record->Expanded = false;
     setRow(row, *record);
     NedvigGrid->removeRows(row + 1);
@@ -336,7 +318,7 @@ void TFrameSearshNedvig::ClickRow(int row)
 void TFrameSearshNedvig::ExpandAllCards()
 {
     {
-        GridUpdate update(NedvigGrid);
+        HtmlGridUpdate update(NedvigGrid);
         // The row count grows while cards are inserted; the card rows are passed over.
         for (int row = 1; row < NedvigGrid->rowCount(); ++row)
             if (const auto record = NedvigRow(row); record && record->Header && !record->Expanded)
@@ -348,7 +330,7 @@ void TFrameSearshNedvig::ExpandAllCards()
 void TFrameSearshNedvig::CollapseAllCards()
 {
     {
-        GridUpdate update(NedvigGrid);
+        HtmlGridUpdate update(NedvigGrid);
         for (int row = 1; row < NedvigGrid->rowCount(); ++row)
             if (const auto record = NedvigRow(row); record && record->Header && record->Expanded)
                 CollapseCard(row);
