@@ -73,15 +73,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 15;
-    QString dir = QString::fromLatin1(kDefaultCity);
-    const QStringList args = QApplication::arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--city") && i + 1 < args.size())
-            dir = args[++i];
-        else if (args[i].toInt() > 0)
-            runs = args[i].toInt();
-    }
+    const bench::CityArgs parsed = bench::cityArgs(QApplication::arguments().mid(1), QString::fromLatin1(kDefaultCity));
+    const int runs = parsed.runs;
+    const QString &dir = parsed.dir;
     if (!bench::ensureDemoCity(dir, democity::CitySize::Large, "bench_realestate"))
         return 1;
 

@@ -36,9 +36,11 @@ struct CityArgs {
     QString dir = QStringLiteral("/tmp/gradnik-bench-large-city");
 };
 
-inline CityArgs cityArgs(const QStringList &args)
+inline CityArgs cityArgs(const QStringList &args, const QString &defaultDir = QString())
 {
     CityArgs parsed;
+    if (!defaultDir.isEmpty())
+        parsed.dir = defaultDir;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--city") && i + 1 < args.size())
             parsed.dir = args[++i];

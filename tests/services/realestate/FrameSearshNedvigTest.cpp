@@ -35,12 +35,9 @@ class FrameSearshNedvigTest : public SmallDemoCityTest
 protected:
     void SetUp() override
     {
-        m_dm = std::make_unique<TDM>(demoCityPath());
-        ASSERT_TRUE(m_dm->OpenDatabases(false)) << m_dm->OpenError().toStdString();
-        m_dm->ProjectTable->First();
-        m_map = std::make_unique<TKartoid>();
-        m_map->resize(800, 600);
-        ASSERT_TRUE(m_map->LoadFromBlob(m_dm->ProjectTable->FieldByName("DATA").AsBytes()));
+        openCityAndMap(m_dm, m_map);
+        if (HasFatalFailure())
+            return;
         m_guide = std::make_unique<NedvigTestGuide>(m_map.get(), m_dm.get());
         m_frame = std::make_unique<TFrameSearshNedvig>(m_guide.get());
         m_frame->Init();

@@ -109,8 +109,8 @@ TEST(NedvigCard, EveryPartInOrder)
     a.StreetStr = QStringLiteral("Мира");
     a.House = QStringLiteral("5");
     a.PHONE = QStringLiteral("22-33-44");
-    a.WWW = QStringLiteral("http://dom.ru");
-    a.EMAIL = QStringLiteral("a@dom.ru");
+    a.WWW = QStringLiteral("http://127.0.0.1:9/agency");
+    a.EMAIL = QStringLiteral("agency@127.0.0.1");
     a.HasStatja = true;
     const QString expected
         = u("<A href=\"#P_3\"><B><font color=\"#800517\">Фотографии дома</A></b></font>"
@@ -132,9 +132,9 @@ TEST(NedvigCard, EveryPartInOrder)
             "<font color=\"#348017\">&nbsp;&nbsp;&nbsp;<IMG src=\"home\">&nbsp;<A href=\"#A_:Мира:5\"><b>"
             "<font color=\"#3BB9FF\">Мира, 5</font></b></A></font><BR>"
             "&nbsp;&nbsp;&nbsp;<IMG src=\"PHONE\"><font size=\"10\" color=\"#236B83\">&nbsp;22-33-44</font><BR>"
-            "&nbsp;&nbsp;&nbsp;<IMG src=\"WEB\"> <A href=\"http://dom.ru\"><font color=\"#2B65EC\">http://dom.ru"
+            "&nbsp;&nbsp;&nbsp;<IMG src=\"WEB\"> <A href=\"http://127.0.0.1:9/agency\"><font color=\"#2B65EC\">http://127.0.0.1:9/agency"
             "</font></A>"
-            "<BR>&nbsp;&nbsp;&nbsp;<IMG src=\"MAIL\"> <A href=\"mailto:a@dom.ru\"><font color=\"#2B65EC\">a@dom.ru"
+            "<BR>&nbsp;&nbsp;&nbsp;<IMG src=\"MAIL\"> <A href=\"mailto:agency@127.0.0.1\"><font color=\"#2B65EC\">agency@127.0.0.1"
             "</font></A>"
             "<BR><A href=\"#S_4\"><font color=\"#800517\"><B>Рекламная статья агенства</b></font></A>"
             "<BR><BR><font color=\"#348017\">Агент: <b>Иванов И.И.</font> <IMG src=\"PHONE\"><font size=\"10\" "
@@ -185,7 +185,7 @@ TEST(NedvigLinks, WhatEachLinkAsksFor)
         EXPECT_EQ(link.house, u(c.house)) << c.anchor;
         EXPECT_EQ(link.clearsAddress, c.clears) << c.anchor;
     }
-    for (const char *url : { "http://dom.ru", "mailto:a@dom.ru" }) {
+    for (const char *url : { "http://127.0.0.1:9/agency", "mailto:agency@127.0.0.1" }) {
         const Link link = nedvig::parseLink(u(url));
         EXPECT_EQ(link.kind, Link::Url);
         EXPECT_EQ(link.url, u(url));

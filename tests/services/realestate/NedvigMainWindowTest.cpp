@@ -51,19 +51,7 @@ protected:
         return nullptr;
     }
 
-    // Centres the view on a world point at scale 100 and clicks there with the left button.
-    void clickAt(float x, float y)
-    {
-        TKartoid &map = *form->Karta;
-        map.CentreAt(100, y, x);
-        const QPointF centre(map.width() / 2.0, map.height() / 2.0);
-        for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent event(type, centre, map.mapToGlobal(centre), button, buttons, Qt::NoModifier);
-            QCoreApplication::sendEvent(&map, &event);
-        }
-    }
+    void clickAt(float x, float y) { clickMapAt(*form->Karta, x, y); }
 
     std::unique_ptr<TForm1> form;
 };
