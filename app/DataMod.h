@@ -193,6 +193,10 @@ public:
     // Applies the project's view settings to the map control, the blink-stop timer and the
     // smoothing check box (ApplyProjectSettings); reads them back for SaveProjectSettings.
     std::function<void(const TProjectViewSettings &)> OnApplyProjectSettings;
+    // Called by OpenDatabases once both databases are open with their structure up to date,
+    // before the firm logos and the firm index are read (work that needs only the open file can
+    // start on another connection then).
+    std::function<void()> OnDatabasesOpen;
     std::function<TProjectViewSettings()> OnReadProjectSettings;
 
     // ---- Operations ---------------------------------------------------------------------------

@@ -243,6 +243,8 @@ bool TDM::OpenDatabases(bool showWaitWindow)
                             .arg(m_base->LastError() + m_user->LastError()));
     baseTransaction.reset();
     userTransaction.reset();
+    if (OnDatabasesOpen)
+        OnDatabasesOpen();
     SetTablesActive(true);
     if (m_addressScan)
         m_addressScan->setActive(true);

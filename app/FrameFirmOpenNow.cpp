@@ -11,8 +11,11 @@
 
 TFrameFirm::OpenNowTest TFrameFirm::openNowTest() const
 {
+    // The index is asked for only when the filter is on: it may still be building.
+    if (!CheckOpenNow || !CheckOpenNow->isChecked())
+        return {};
     const SmartSearchIndex *index = m_services->smartSearch();
-    if (!CheckOpenNow || !CheckOpenNow->isChecked() || !index)
+    if (!index)
         return {};
     const QDateTime moment = openinghours::now();
     const int weekday = moment.date().dayOfWeek() - 1;

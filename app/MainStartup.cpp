@@ -3,7 +3,9 @@
 
 #include "BannerPlaces.h"
 #include "DataMod.h"
+#include "FirstPaintHook.h"
 #include "FrameFirm.h"
+#include "MapPrefetch.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
 #include "MainUnitWidgets.h"
@@ -81,7 +83,15 @@ bool TForm1::FormCreate(TFormZastav *splash)
     m_dm->OnApplyProjectSettings = [this](const TProjectViewSettings &s) { applyProjectViewSettings(s); };
     m_dm->FixPublisherKeyTypes();
     m_dm->PublisherDatabaseRequired = true;
-    if (!m_dm->OpenDatabases(true))
+    // The map is read and inflated on a worker while the data store reads the firms.
+    m_dm->OnDatabasesOpen = [this] {
+        if (TDatabase *base = m_dm->BaseDatabase())
+            m_mapPrefetch
+                = std::make_unique<MapPrefetch>(*base, m_dm->ProjectTable->TableName(), QStringLiteral("DATA"));
+    };
+    const bool opened = m_dm->OpenDatabases(true);
+    m_dm->OnDatabasesOpen = nullptr;
+    if (!opened)
         return false;
     copyLogoPictures();
     if (serviceRegistry().bannerPlaces && !m_banners)
@@ -130,8 +140,10 @@ bool TForm1::FormCreate(TFormZastav *splash)
     lockAllObjects();
     progressStep(splash);
 
-    // The forgiving search's dictionary and the firms' hours.
-    m_smartSearch = SmartSearchIndex::build(*m_dm);
+    // The forgiving search's dictionary and the firms' hours are built on a worker once the map
+    // has been painted for the first time (whoever needs them earlier waits for them).
+    m_smartSearch = std::make_unique<SmartSearchLoader>(*m_dm);
+    FirstPaintHook::install(Karta, [this] { m_smartSearch->start(); });
 
     // 10 - 15. The frames.
     createFrames();
@@ -190,15 +202,24 @@ void TForm1::copyLogoPictures()
 
 void TForm1::loadMap()
 {
-    TTableView &project = *m_dm->ProjectTable;
-    project.First();
-    const QByteArray blob = project.IsEmpty() ? QByteArray() : project.FieldByName(QStringLiteral("DATA")).AsBytes();
+    // The map as the worker has read it, or read here when it could not.
+    bool hasMap = false;
+    xem::InflateResult map;
+    const std::unique_ptr<MapPrefetch> prefetch = std::move(m_mapPrefetch);
+    if (!prefetch || !prefetch->take(hasMap, map)) {
+        TTableView &project = *m_dm->ProjectTable;
+        project.First();
+        const QByteArray blob = project.IsEmpty() ? QByteArray() : project.FieldByName(QStringLiteral("DATA")).AsBytes();
+        hasMap = !blob.isEmpty();
+        if (hasMap)
+            map = xem::rawInflate(blob);
+    }
     // Every render, scroll strip, blink tick and pick looks objects up through the grid index;
     // loading builds it once at the end.
     Karta->setUseIndex(true);
-    if (!blob.isEmpty()) {
+    if (hasMap) {
         // The database is only read here: a damaged map is reported, never written back.
-        if (!Karta->LoadFromBlob(blob)) {
+        if (!Karta->LoadFromInflated(map)) {
             messages::show(messages::Kind::Warning, windowTitle(), mapUnreadableText());
         } else {
             const TKartoid::LoadReport report = Karta->LastLoadReport();

@@ -9,6 +9,7 @@
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnitWidgets.h"
+#include "MapPrefetch.h"
 #include "MapCursors.h"
 #include "Pictures.h"
 #include "ServiceRegistry.h"

@@ -22,6 +22,7 @@
 #include "PictureContainer.h"
 #include "ReportService.h"
 #include "SmartSearchIndex.h"
+#include "SmartSearchLoader.h"
 #include "UpdateService.h"
 
 #include <QMainWindow>
@@ -34,6 +35,7 @@
 class BannerPlaces;
 class TKartoid;
 class TDM;
+class MapPrefetch;
 class TXemIcon;
 class TTableView;
 class TFormZastav;
@@ -222,7 +224,7 @@ public:
     void editFirmComment(int firmId) override;
     void refreshAfterUpdate() override;
     void mapRotation(double &total, float &centreX, float &centreY) const override;
-    const SmartSearchIndex *smartSearch() const override { return m_smartSearch.get(); }
+    const SmartSearchIndex *smartSearch() const override { return m_smartSearch ? m_smartSearch->index() : nullptr; }
 
     // ---- Hooks for tests and the program entry ---------------------------------------------------
     // The window that shows the help and the firms' articles (made at first use).
@@ -292,7 +294,8 @@ private:
 
     QString m_workingFolder;
     std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<SmartSearchIndex> m_smartSearch; // built once the data store is open
+    std::unique_ptr<MapPrefetch> m_mapPrefetch; // the map read on a worker during start-up
+    std::unique_ptr<SmartSearchLoader> m_smartSearch; // made once the data store is open, built after the first frame
     TXemIcon *m_logoIcons = nullptr; // the firm logos LoadFirmLogos makes, copied into PictureContainer1
     QWidget *m_helperWindow = nullptr; // hidden, the rubricator builds its tree inside it
     HelpViewer *m_helpViewer = nullptr;

@@ -3,8 +3,7 @@
 #include "SmartSearchIndex.h"
 
 #include "DataMod.h"
-#include "TableScan.h"
-#include "TableTypes.h"
+#include "TableEngine.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,49 +11,25 @@
 
 namespace {
 
+const char *const kTables[] = { "Street.ADT", "Kateg.ADT", "Address.ADT", "Main.ADT" };
+
 // The streets of a firm's addresses and the first of them with its house.
 struct FirmPlaces {
     QString firstAddress;
     QString streets;
 };
 
-QHash<int, QString> streetNames(TDM &dm)
-{
-    QHash<int, QString> names;
-    TableScan scan(dm, "Street.ADT", { QStringLiteral("ID"), QStringLiteral("NAME") });
-    if (!scan.ok())
-        return names;
-    TField &id = scan.field("ID");
-    TField &name = scan.field("NAME");
-    for (TTableView &v = scan.view(); !v.Eof(); v.Next())
-        if (!names.contains(id.AsInteger()))
-            names.insert(id.AsInteger(), name.AsString());
-    return names;
-}
-
-void addCategories(TDM &dm, SmartMatcher &matcher)
-{
-    TableScan scan(dm, "Kateg.ADT", { QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("Synonym") });
-    if (!scan.ok())
-        return;
-    TField &id = scan.field("ID");
-    TField &name = scan.field("NAME");
-    TField &synonym = scan.field("Synonym");
-    for (TTableView &v = scan.view(); !v.Eof(); v.Next())
-        if (!name.AsString().trimmed().isEmpty())
-            matcher.addEntry(SmartMatcher::Kind::Category, id.AsInteger(), name.AsString(), synonym.AsString(),
-                synonym.AsString());
-}
-
-// A query over a table of the publisher's database that gives its values as the table's views
-// would (through the declared field types).
+// A query over a table of the publisher's database, in table order, that gives its values as the
+// table's views would (through the declared field types). Reads nothing once `stop` is set.
 class TableQuery
 {
 public:
-    TableQuery(TDM &dm, const char *table, const QStringList &fields)
+    TableQuery(const SmartSearchIndex::Source &source, const char *table, const QStringList &fields,
+        const std::atomic<bool> *stop)
+        : m_stop(stop)
     {
-        const TTableDef *def = dm.TableDeclaration(QStringLiteral("BASE"), QString::fromLatin1(table));
-        TDatabase *db = dm.BaseDatabase();
+        const TTableDef *def = source.table(table);
+        TDatabase *db = source.database;
         if (!def || !db || !db->Connected() || !db->TableExists(def->TableName))
             return;
         QStringList columns;
@@ -71,14 +46,40 @@ public:
         if (!m_query->ok())
             m_query.reset();
     }
-    bool next() { return m_query && m_query->step() == kSqliteRow; }
+    bool next() { return m_query && !stopped() && m_query->step() == kSqliteRow; }
     QVariant value(int column) const { return tabletypes::fromStorage(*m_fields[size_t(column)], m_query->value(column)); }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
 private:
     static constexpr int kSqliteRow = 100; // sqlite3_step: another row is ready
+    const std::atomic<bool> *m_stop;
     std::vector<const TFieldDef *> m_fields;
     std::unique_ptr<TDatabase::Query> m_query;
 };
+
+QHash<int, QString> streetNames(const SmartSearchIndex::Source &source, const std::atomic<bool> *stop)
+{
+    QHash<int, QString> names;
+    TableQuery rows(source, "Street.ADT", { QStringLiteral("ID"), QStringLiteral("NAME") }, stop);
+    while (rows.next()) {
+        const int id = rows.value(0).toInt();
+        if (!names.contains(id))
+            names.insert(id, rows.value(1).toString());
+    }
+    return names;
+}
+
+void addCategories(const SmartSearchIndex::Source &source, SmartMatcher &matcher, const std::atomic<bool> *stop)
+{
+    TableQuery rows(
+        source, "Kateg.ADT", { QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("Synonym") }, stop);
+    while (rows.next()) {
+        const QString name = rows.value(1).toString();
+        const QString synonym = rows.value(2).toString();
+        if (!name.trimmed().isEmpty())
+            matcher.addEntry(SmartMatcher::Kind::Category, rows.value(0).toInt(), name, synonym, synonym);
+    }
+}
 
 int16_t minutesOf(const QVariant &time)
 {
@@ -86,7 +87,8 @@ int16_t minutesOf(const QVariant &time)
     return time.isNull() || !t.isValid() ? int16_t(-1) : int16_t(t.hour() * 60 + t.minute());
 }
 
-QHash<int, FirmPlaces> addressesAndHours(TDM &dm, const QHash<int, QString> &streets, OpeningHoursIndex &hours)
+QHash<int, FirmPlaces> addressesAndHours(const SmartSearchIndex::Source &source, const QHash<int, QString> &streets,
+    OpeningHoursIndex &hours, const std::atomic<bool> *stop)
 {
     QHash<int, FirmPlaces> places;
     QStringList fields { QStringLiteral("Link"), QStringLiteral("Street"), QStringLiteral("House"),
@@ -94,7 +96,7 @@ QHash<int, FirmPlaces> addressesAndHours(TDM &dm, const QHash<int, QString> &str
         QStringLiteral("EndPereryv") };
     for (int d = 1; d <= 7; ++d)
         fields << QString::number(d);
-    TableQuery rows(dm, "Address.ADT", fields);
+    TableQuery rows(source, "Address.ADT", fields, stop);
     while (rows.next()) {
         const QVariant link = rows.value(0);
         if (link.isNull())
@@ -123,9 +125,10 @@ QHash<int, FirmPlaces> addressesAndHours(TDM &dm, const QHash<int, QString> &str
     return places;
 }
 
-void addFirms(TDM &dm, const QHash<int, FirmPlaces> &places, SmartMatcher &matcher)
+void addFirms(const SmartSearchIndex::Source &source, const QHash<int, FirmPlaces> &places, SmartMatcher &matcher,
+    const std::atomic<bool> *stop)
 {
-    TableQuery rows(dm, "Main.ADT", { QStringLiteral("ID"), QStringLiteral("Name") });
+    TableQuery rows(source, "Main.ADT", { QStringLiteral("ID"), QStringLiteral("Name") }, stop);
     while (rows.next()) {
         const QString text = rows.value(1).toString();
         if (text.trimmed().isEmpty())
@@ -138,16 +141,38 @@ void addFirms(TDM &dm, const QHash<int, FirmPlaces> &places, SmartMatcher &match
 
 } // namespace
 
-std::unique_ptr<SmartSearchIndex> SmartSearchIndex::build(TDM &dm)
+const TTableDef *SmartSearchIndex::Source::table(const char *name) const
+{
+    for (const TTableDef &def : tables)
+        if (def.TableName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return &def;
+    return nullptr;
+}
+
+SmartSearchIndex::Source SmartSearchIndex::sourceOf(TDM &dm)
+{
+    Source source;
+    source.database = dm.BaseDatabase();
+    for (const char *name : kTables)
+        if (const TTableDef *def = dm.TableDeclaration(QStringLiteral("BASE"), QString::fromLatin1(name)))
+            source.tables.push_back(*def);
+    return source;
+}
+
+std::unique_ptr<SmartSearchIndex> SmartSearchIndex::build(TDM &dm) { return build(sourceOf(dm)); }
+
+std::unique_ptr<SmartSearchIndex> SmartSearchIndex::build(const Source &source, const std::atomic<bool> *stop)
 {
     QElapsedTimer timer;
     timer.start();
     auto index = std::make_unique<SmartSearchIndex>();
-    const QHash<int, QString> streets = streetNames(dm);
+    const QHash<int, QString> streets = streetNames(source, stop);
     for (auto it = streets.cbegin(); it != streets.cend(); ++it)
         index->Matcher.addEntry(SmartMatcher::Kind::Street, it.key(), it.value());
-    addCategories(dm, index->Matcher);
-    addFirms(dm, addressesAndHours(dm, streets, index->Hours), index->Matcher);
+    addCategories(source, index->Matcher, stop);
+    addFirms(source, addressesAndHours(source, streets, index->Hours, stop), index->Matcher, stop);
+    if (stop && stop->load())
+        return nullptr;
     index->Matcher.finish();
     index->BuildMs = double(timer.nsecsElapsed()) / 1e6;
     return index;

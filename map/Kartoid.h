@@ -41,6 +41,10 @@
 #include <utility>
 #include <vector>
 
+namespace xem {
+struct InflateResult;
+}
+
 class TXemIcon;
 class TSmallPreView;
 class MapRenderer;
@@ -207,6 +211,8 @@ public:
     // Inflates a raw-deflate blob and loads it. False when the blob could not be inflated or the
     // stream in it has no readable header (the model is then empty).
     bool LoadFromBlob(const QByteArray &blob);
+    // The same for a blob inflated beforehand (on another thread, say).
+    bool LoadFromInflated(const xem::InflateResult &inflated);
     // What the last LoadFromStream found in its stream.
     struct LoadReport
     {

@@ -56,9 +56,10 @@ void TKartoid::LoadFromStream(const QByteArray &stream, bool check, int limit)
     m_options.setmpLocked(wasLocked);
 }
 
-bool TKartoid::LoadFromBlob(const QByteArray &blob)
+bool TKartoid::LoadFromBlob(const QByteArray &blob) { return LoadFromInflated(xem::rawInflate(blob)); }
+
+bool TKartoid::LoadFromInflated(const xem::InflateResult &inflated)
 {
-    const xem::InflateResult inflated = xem::rawInflate(blob);
     if (!inflated.inflated) {
         m_lastLoad = LoadReport();
         return false;

@@ -74,6 +74,16 @@ TDatabase::TDatabase(const QString &databaseName)
 
 TDatabase::~TDatabase() { Close(); }
 
+std::unique_ptr<TDatabase> TDatabase::sibling() const
+{
+    auto other = std::make_unique<TDatabase>(m_databaseName);
+    other->m_fileName = m_fileName;
+    other->m_password = m_password;
+    other->m_tempFilesDisabled = m_tempFilesDisabled;
+    other->m_autoIncrementAllowed = m_autoIncrementAllowed;
+    return other;
+}
+
 void TDatabase::setDatabaseFileName(const QString &fileName)
 {
     if (fileName != m_fileName)
@@ -280,6 +290,30 @@ bool TDatabase::execute(const QString &sql, const std::vector<QVariant> &binds)
         return false;
     }
     return true;
+}
+
+bool TDatabase::readBlob(const QString &tableName, const QString &columnName, qint64 rowid, QByteArray &out)
+{
+    out.clear();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("База данных %1 не открыта").arg(m_databaseName));
+        return false;
+    }
+    sqlite3_blob *blob = nullptr;
+    const QByteArray table = tableName.toUtf8();
+    const QByteArray column = columnName.toUtf8();
+    int rc = sqlite3_blob_open(m_db, "main", table.constData(), column.constData(), rowid, 0, &blob);
+    if (rc == SQLITE_OK) {
+        const int size = sqlite3_blob_bytes(blob);
+        out.resize(size);
+        rc = sqlite3_blob_read(blob, out.data(), size, 0);
+    }
+    if (rc != SQLITE_OK) {
+        setError(rc, sqliteMessage());
+        out.clear();
+    }
+    sqlite3_blob_close(blob);
+    return rc == SQLITE_OK;
 }
 
 bool TDatabase::BeginTransaction()

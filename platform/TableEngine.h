@@ -61,6 +61,10 @@ public:
     bool AutoIncrementAllowed() const { return m_autoIncrementAllowed; }
     void setAutoIncrementAllowed(bool on) { m_autoIncrementAllowed = on; }
 
+    // A database object for the same file with the same password and settings, not opened yet:
+    // a second connection, e.g. for reading on another thread (a connection serves one thread).
+    std::unique_ptr<TDatabase> sibling() const;
+
     TOpenStatus Open(bool createIfMissing);
     void Close();
     bool Connected() const { return m_db != nullptr; }
@@ -100,6 +104,10 @@ public:
     // Runs one statement with bound values; false (and LastError) on failure. Statements that
     // change rows this way bypass the row caches: the caller resets them.
     bool execute(const QString &sql, const std::vector<QVariant> &binds = {});
+    // The bytes of a blob or text value, read from the file straight into `out` (a large value is
+    // not first gathered into a buffer of the engine's and then copied). False (and LastError)
+    // when the row or the column is missing or the value is neither blob nor text.
+    bool readBlob(const QString &tableName, const QString &columnName, qint64 rowid, QByteArray &out);
     // `PRAGMA integrity_check`: true when the answer is "ok"; the answer goes to `report`.
     bool IntegrityCheck(QString *report = nullptr);
     void setError(int code, const QString &text);

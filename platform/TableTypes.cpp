@@ -82,6 +82,45 @@ namespace {
         return true;
     }
 
+    // The number written by `count` decimal digits at `at`, or -1 when any of them is no digit.
+    int digitsAt(QStringView text, qsizetype at, int count)
+    {
+        int n = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    }
+
+    // Dates and times are stored in exactly the forms of kDateFormat and kTimeFormat; reading
+    // them is the commonest conversion of all (the hours of every address), so that form is taken
+    // apart by hand. Anything else goes to Qt's parser, which gives the same for the stored form.
+    bool storedDate(QStringView text, QDate &out)
+    {
+        if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+            return false;
+        const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+        if (y < 0 || m < 0 || d < 0)
+            return false;
+        out = QDate(y, m, d);
+        return true;
+    }
+
+    bool storedTime(QStringView text, QTime &out)
+    {
+        if (text.size() != 12 || text[2] != u':' || text[5] != u':' || text[8] != u'.')
+            return false;
+        const int h = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2), s = digitsAt(text, 6, 2);
+        const int ms = digitsAt(text, 9, 3);
+        if (h < 0 || m < 0 || s < 0 || ms < 0)
+            return false;
+        out = QTime(h, m, s, ms);
+        return true;
+    }
+
     QDate toDate(const QVariant &value)
     {
         switch (value.typeId()) {
@@ -89,8 +128,13 @@ namespace {
             return value.toDate();
         case QMetaType::QDateTime:
             return value.toDateTime().date();
-        case QMetaType::QString:
-            return QDate::fromString(value.toString().left(10), kDateFormat);
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            QDate d;
+            if (storedDate(text, d))
+                return d;
+            return QDate::fromString(text.left(10), kDateFormat);
+        }
         default:
             return {};
         }
@@ -105,7 +149,10 @@ namespace {
             return value.toDateTime().time();
         case QMetaType::QString: {
             const QString text = value.toString();
-            QTime t = QTime::fromString(text, kTimeFormat);
+            QTime t;
+            if (storedTime(text, t))
+                return t;
+            t = QTime::fromString(text, kTimeFormat);
             if (!t.isValid())
                 t = QTime::fromString(text, Qt::ISODate);
             return t;

@@ -797,11 +797,30 @@ QVariant TTableView::storedValue(int fieldIndex)
         return blobValue(meta.defIndex, row);
     TableCache::Column *&column = m_columns[i];
     if (!column) {
+        // The engine reaches a value stored after a memo or blob value by walking that row's
+        // overflow pages past it (decrypting each page), whichever columns are asked for: one
+        // walk reads every such column at once instead of one walk per column.
+        const QStringList behindBlob = columnsBehindBlob();
+        if (behindBlob.contains(def.Name))
+            m_cache->ensureColumns(m_db->handle(), behindBlob);
         column = m_cache->ensureColumn(m_db->handle(), def.Name);
         if (!column)
             return {};
     }
     return row < column->size() ? column->value(row) : QVariant();
+}
+
+QStringList TTableView::columnsBehindBlob() const
+{
+    QStringList names;
+    bool behind = false;
+    for (const TFieldDef &field : m_def->Fields) {
+        if (tabletypes::isBlobType(field.Type))
+            behind = true;
+        else if (behind)
+            names << field.Name;
+    }
+    return names;
 }
 
 bool TTableView::Prefetch(const QStringList &fields)

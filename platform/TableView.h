@@ -292,6 +292,8 @@ private:
     QVariant storedValue(int fieldIndex);
     QVariant fieldValue(int fieldIndex);
     const QVariant &blobValue(int defIndex, int cacheRow);
+    // The declared non-blob fields that come after the first memo or blob field.
+    QStringList columnsBehindBlob() const;
     QVariant lookupResult(const QString &keyField, const QVariant &key, const QString &resultField);
     bool writeValue(int fieldIndex, const QVariant &value);
     QVariant masterValue(const QString &field);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <thread>
 
 using namespace tabletest;
 
@@ -318,4 +319,48 @@ TEST_F(TableSchemaTest, RolledBackTransactionLeavesNoRowsInFileOrViews)
     EXPECT_EQ(column(*v, "NAME"), QStringList {"Город"});
     auto other = view(def, "other");
     EXPECT_EQ(other->RecordCount(), 1);
+}
+
+// A second connection made with sibling() reads the same file on another thread; readBlob hands
+// over blob and text values whole and refuses what is neither or is not there.
+TEST_F(TableSchemaTest, SiblingConnectionReadsBlobsOnAnotherThread)
+{
+    TTableDef def;
+    def.TableName = "Project.ADT";
+    def.Fields = {field("DATA", TFieldType::Memo), field("NAME", TFieldType::String, 20)};
+    TTableDef *project = create(def);
+    auto v = view(project);
+    QByteArray map(300000, '\0');
+    for (qsizetype i = 0; i < map.size(); ++i)
+        map[i] = char(i * 7);
+    add(*v, {{"DATA", map}, {"NAME", "карта"}});
+    add(*v, {{"DATA", QStringLiteral("текст заметки")}, {"NAME", "текст"}});
+    add(*v, {{"NAME", "пусто"}});
+
+    std::unique_ptr<TDatabase> sibling = m_db->sibling();
+    EXPECT_FALSE(sibling->Connected());
+    struct Read {
+        bool ok = false;
+        QByteArray bytes;
+    };
+    std::vector<Read> reads(5);
+    std::thread worker([&] {
+        if (sibling->Open(false) != TOpenStatus::Opened)
+            return;
+        const qint64 rowids[] = {1, 2, 3, 99};
+        for (size_t i = 0; i < 4; ++i)
+            reads[i].ok = sibling->readBlob("Project.ADT", "DATA", rowids[i], reads[i].bytes);
+        reads[4].ok = sibling->readBlob("Project.ADT", "NoSuchColumn", 1, reads[4].bytes);
+        sibling->Close();
+    });
+    worker.join();
+    EXPECT_TRUE(reads[0].ok);
+    EXPECT_EQ(reads[0].bytes, map);
+    EXPECT_TRUE(reads[1].ok);
+    EXPECT_EQ(QString::fromUtf8(reads[1].bytes), QStringLiteral("текст заметки"));
+    for (size_t i = 2; i < 5; ++i) {
+        EXPECT_FALSE(reads[i].ok) << i; // null value, missing row, missing column
+        EXPECT_TRUE(reads[i].bytes.isEmpty()) << i;
+    }
+    EXPECT_FALSE(sibling->LastError().isEmpty());
 }

@@ -471,3 +471,86 @@ TEST_F(TableViewTest, ConnectionsToOneFileShareTheirRows)
     a->setFilter(TFilter::compare("ID", TFilter::Ge, 295));
     EXPECT_EQ(column(*a, "ID"), (QStringList {"295", "296", "298", "299", "301"}));
 }
+
+// A record shaped like the project record: a large memo first, plain fields behind it. The fields
+// behind the memo are read together; each must still come out of its own row and column, also
+// after rows change under the view.
+TEST_F(TableViewTest, FieldsBehindAMemoReadTheirOwnValues)
+{
+    TTableDef def;
+    def.TableName = "Project.ADT";
+    def.Fields = {field("DATA", TFieldType::Memo), field("NAME", TFieldType::String, 20),
+        field("Scale", TFieldType::Float), field("Color", TFieldType::Integer), field("Published", TFieldType::Date),
+        field("Picture", TFieldType::Blob), field("Fly", TFieldType::Boolean)};
+    TTableDef *project = create(def);
+    auto writer = view(project, "writer");
+    const QByteArray map(200000, '\x5A');
+    add(*writer,
+        {{"DATA", map}, {"NAME", "Первый"}, {"Scale", 2.5}, {"Color", 255}, {"Published", QDate(2024, 2, 29)},
+            {"Fly", true}});
+    add(*writer, {{"NAME", "Второй"}, {"Scale", 7.0}, {"Color", 7}, {"Fly", false}});
+
+    auto reader = view(project, "reader");
+    reader->First();
+    EXPECT_EQ(reader->FieldByName("Color").AsInteger(), 255);
+    EXPECT_EQ(reader->FieldByName("NAME").AsString(), "Первый");
+    EXPECT_DOUBLE_EQ(reader->FieldByName("Scale").AsFloat(), 2.5);
+    EXPECT_EQ(reader->FieldByName("Published").AsDate(), QDate(2024, 2, 29));
+    EXPECT_TRUE(reader->FieldByName("Fly").AsBoolean());
+    EXPECT_TRUE(reader->FieldByName("Picture").IsNull());
+    EXPECT_EQ(reader->FieldByName("DATA").AsBytes(), map);
+    reader->Next();
+    EXPECT_EQ(reader->FieldByName("NAME").AsString(), "Второй");
+    EXPECT_EQ(reader->FieldByName("Color").AsInteger(), 7);
+    EXPECT_TRUE(reader->FieldByName("Published").IsNull());
+    EXPECT_FALSE(reader->FieldByName("Fly").AsBoolean());
+
+    ASSERT_TRUE(writer->Locate("NAME", {"Второй"}));
+    ASSERT_TRUE(writer->Edit());
+    ASSERT_TRUE(writer->FieldByName("Color").setAsInteger(70));
+    ASSERT_TRUE(writer->Post());
+    reader->Refresh();
+    ASSERT_TRUE(reader->Locate("NAME", {"Второй"}));
+    EXPECT_EQ(reader->FieldByName("Color").AsInteger(), 70);
+    EXPECT_DOUBLE_EQ(reader->FieldByName("Scale").AsFloat(), 7.0);
+}
+
+// Dates and times are kept as text; reading the stored form back must give what Qt's parser
+// gives, invalid values included.
+TEST(TableTypes, StoredDatesAndTimesReadBack)
+{
+    const TFieldDef date {"D", TFieldType::Date, 0};
+    const TFieldDef time {"T", TFieldType::Time, 0};
+    const struct {
+        const char *stored;
+        QDate date;
+    } dates[] = {
+        {"2009-12-31", QDate(2009, 12, 31)},
+        {"2024-02-29", QDate(2024, 2, 29)},
+        {"2023-02-29", QDate()},
+        {"2023-13-01", QDate()},
+        {"0000-01-01", QDate()},
+        {"2009-12-31T10:00:00.000", QDate(2009, 12, 31)},
+        {"2009-1-31", QDate()},
+        {"31.12.2009", QDate()},
+        {"", QDate()},
+    };
+    for (const auto &c : dates)
+        EXPECT_EQ(tabletypes::fromStorage(date, QString::fromLatin1(c.stored)).toDate(), c.date) << c.stored;
+    const struct {
+        const char *stored;
+        QTime time;
+    } times[] = {
+        {"09:05:07.000", QTime(9, 5, 7)},
+        {"23:59:59.999", QTime(23, 59, 59, 999)},
+        {"00:00:00.000", QTime(0, 0)},
+        {"24:00:00.000", QTime()},
+        {"12:60:00.000", QTime()},
+        {"09:05:07", QTime(9, 5, 7)},
+        {"09:05", QTime(9, 5)},
+        {"9:05:07.000", QTime()},
+        {"", QTime()},
+    };
+    for (const auto &c : times)
+        EXPECT_EQ(tabletypes::fromStorage(time, QString::fromLatin1(c.stored)).toTime(), c.time) << c.stored;
+}
