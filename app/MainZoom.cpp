@@ -45,9 +45,9 @@ void zoomAtMouse(TKartoid &map, double factor)
     map.ScreenToMap(newX, newY);
     map.setXWind(map.XWind() + (oldX - newX));
     map.setYWind(map.YWind() + (oldY - newY));
+    // Unlocking draws the new view once and asks for the paint; a redraw after it would draw
+    // the same picture a second time.
     map.UnlockPaint();
-    map.RedrawMap();
-    map.update();
 }
 
 void rotateMapObjects(TKartoid &map, double angle, float cx, float cy)
@@ -87,8 +87,7 @@ void rotateMapObjects(TKartoid &map, double angle, float cx, float cy)
     RotatePoint(viewX, viewY, cx, cy, angle);
     map.LockPaint();
     map.CentreAt(map.Scale(), viewY, viewX);
-    map.UnlockPaint();
-    map.RedrawMap();
+    map.UnlockPaint(); // draws the turned map
 }
 
 bool foundObjectsTarget(TKartoid &map, const std::vector<int> &indexes, float &x, float &y, bool &anyOutside)

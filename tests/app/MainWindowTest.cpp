@@ -6,6 +6,7 @@
 #include "HelpViewer.h"
 #include "Kartoid.h"
 #include "MainUnit.h"
+#include "MainUnitRules.h"
 #include "MainUnitWidgets.h"
 #include "MessageHook.h"
 #include "RawDeflate.h"
@@ -111,6 +112,24 @@ protected:
     QStringList m_messages;
     std::unique_ptr<TForm1> form;
 };
+
+// A wheel step, in or out, and a turn of the map draw the new view once.
+TEST_F(MainWindowTest, WheelStepsAndTurnsDrawTheMapOnce)
+{
+    TKartoid &map = *form->Karta;
+    map.setScale(100);
+    int draws = 0;
+    map.OnBeforeRisovan = [&draws](QPainter &) { ++draws; };
+    form->ZoomInStep(mainrules::kWheelZoomIn);
+    EXPECT_EQ(draws, 1);
+    draws = 0;
+    form->ZoomOutStep(mainrules::kWheelZoomOut);
+    EXPECT_EQ(draws, 1);
+    draws = 0;
+    form->RotateMap(45);
+    EXPECT_EQ(draws, 1);
+    map.OnBeforeRisovan = nullptr;
+}
 
 TEST_F(MainWindowTest, UnsetScaleLimitsHoldForEveryScaleChange)
 {
