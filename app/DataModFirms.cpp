@@ -401,6 +401,11 @@ void TDM::BuildFirmIndex()
     // the address table instead of one detail query per firm. AddressTable orders a firm's
     // addresses by LINKINDEX, that is by rowid among equal links: the table order.
     TTableView *scan = m_addressScan && m_addressScan->Active() ? m_addressScan.get() : nullptr;
+    // The address table's row cache is shared by its views: the fields every address line of the
+    // firm list shows (town, street, house) come in the same pass as the phones.
+    if (scan)
+        scan->Prefetch({QStringLiteral("Link"), QStringLiteral("Phone"), QStringLiteral("FAX"), QStringLiteral("Town"),
+            QStringLiteral("Street"), QStringLiteral("House")});
     if (!firmIndexFromCache(*MainTable, scan, FirmIndex)) {
         FirmIndex.clear();
         firmIndexFromFields(*MainTable, scan, FirmIndex);
