@@ -100,6 +100,9 @@ std::unique_ptr<TForm1> openMainWindow(const QString &city)
     form->setGeometry(QApplication::primaryScreen()->availableGeometry());
     form->show();
     QCoreApplication::processEvents();
+    // The forgiving search's index is built on a worker after the first frame: the figures are
+    // taken once it is there, not beside it.
+    form->smartSearch();
     return form;
 }
 
