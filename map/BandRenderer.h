@@ -13,6 +13,8 @@
 // several threads (MapRenderer::bandsAllowed) and small rectangles are drawn on the calling
 // thread alone, exactly as MapRenderer::render draws them.
 
+#include "MapRenderer.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -20,7 +22,6 @@
 #include <vector>
 
 class MapModel;
-class MapRenderer;
 class MapViewport;
 class RenderThreadPool;
 
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<RenderThreadPool> m_pool;
     std::vector<std::unique_ptr<MapRenderer>> m_bandRenderers; // one per thread
     std::vector<QImage> m_pictures; // one per band after the first, kept for the next render
+    std::vector<MapRenderer::CollectShare> m_shares; // one per share of the collect, kept likewise
 };
