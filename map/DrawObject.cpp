@@ -285,17 +285,28 @@ void TDrawObject::drawDot(QPoint centre)
 
 void TDrawObject::strokePieces(const QPoint *points, int count, bool closed)
 {
+    // Every piece is drawn on its own, so a piece whose pixels cannot reach the rows that matter
+    // is left out without changing those rows: half the pen, the dot's extra pixel, the smooth
+    // canvas's half-pixel offset and the anti-aliased fringe lie within the pen's width + 2.
+    const int pad = m_pen.Width + 2;
+    const bool window = m_rowTop != INT_MIN || m_rowBottom != INT_MAX;
+    auto reaches = [&](int y0, int y1) {
+        return !window || (std::max(y0, y1) + pad >= m_rowTop && std::min(y0, y1) - pad <= m_rowBottom);
+    };
     m_segments.clear();
     for (int i = 0; i + 1 < count; ++i)
-        m_segments.emplace_back(points[i], points[i + 1]);
-    if (closed && count > 2 && points[count - 1] != points[0])
+        if (reaches(points[i].y(), points[i + 1].y()))
+            m_segments.emplace_back(points[i], points[i + 1]);
+    if (closed && count > 2 && points[count - 1] != points[0] && reaches(points[count - 1].y(), points[0].y()))
         m_segments.emplace_back(points[count - 1], points[0]);
     m_canvas->setPen(m_piecesPen);
     m_piecesActive = true;
-    m_canvas->drawLines(m_segments.data(), int(m_segments.size()));
+    if (!m_segments.empty())
+        m_canvas->drawLines(m_segments.data(), int(m_segments.size()));
     if (m_piecesDots)
         for (int i = 0; i < count; ++i)
-            drawDot(points[i]);
+            if (reaches(points[i].y(), points[i].y()))
+                drawDot(points[i]);
 }
 
 void TDrawObject::ensureBrush()

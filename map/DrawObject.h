@@ -28,6 +28,7 @@
 #include <QRect>
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -136,6 +137,14 @@ public:
     void picture(int x, int y, const QImage &image);
     void pictureRect(const QRect &rect, const QImage &image);
     void pictureParallelogram(const QPointF &topLeft, const QPointF &topRight, const QPointF &bottomRight, const QImage &image);
+
+    // Rows of the canvas that matter (a band drawn on its own picture): the pieces of a stroke
+    // drawn segment by segment that cannot reach them are left out. INT_MIN, INT_MAX: all rows.
+    void setRowWindow(int top, int bottom)
+    {
+        m_rowTop = top;
+        m_rowBottom = bottom;
+    }
 
     // Cache statistics (tests).
     int cachedFonts() const { return int(m_fonts.size()); }
@@ -248,6 +257,7 @@ private:
     bool m_piecesDots = false; // round joins and caps need dots at the vertices
     bool m_piecesActive = false;
     std::vector<QLine> m_segments; // kept as a member to reuse its allocation
+    int m_rowTop = INT_MIN, m_rowBottom = INT_MAX;
     struct DotSprite {
         QRgb colour = 0;
         int width = 0;

@@ -172,7 +172,9 @@ void MapRenderer::drawBand(QPainter &canvas, MapRenderer &source, int top, int b
     m_bandBottom = bottom;
     m_draw.setCanvas(&canvas);
     m_draw.setAlpha(m_alphaBase);
+    m_draw.setRowWindow(top, bottom);
     drawLayers(canvas, model, view);
+    m_draw.setRowWindow(INT_MIN, INT_MAX);
     m_draw.setCanvas(nullptr);
     m_source = nullptr;
     m_banded = false;
