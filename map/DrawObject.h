@@ -217,6 +217,11 @@ private:
     // round-joined stroke. In the smooth back end only for opaque pens, where overlapping pieces
     // cannot show.
     bool strokeInPieces() const;
+    // A filled polygon that reaches beyond the row window; and its drawing for that case.
+    bool fillBeyondWindow(const QPoint *points, int count) const;
+    // Narrows a polyline stroked as one path to the part that can reach the row window.
+    void trimToWindow(const QPoint *&points, int &count) const;
+    void polygonInWindow(const QPoint *points, int count);
     void strokePieces(const QPoint *points, int count, bool closed);
     void drawDot(QPoint centre);
     // Pens and brushes as the painter wants them, built once per style: QPen and QBrush allocate
