@@ -95,14 +95,31 @@ int BandRenderer::render(QImage &target, const QRect &device, MapRenderer &rende
         QPainter canvas(&target);
         if (clipped)
             canvas.setClipRect(area);
-        renderer.beginRender(canvas, area, model, view);
+        renderer.beginBackground(canvas, area, model, view);
         renderer.draw().setCanvas(nullptr);
     }
-    const std::vector<QRect> parts = bands(area, m_threads, renderer, view);
     if (!m_pool || m_pool->helpers() < m_threads - 1)
         m_pool = std::make_unique<RenderThreadPool>(m_threads - 1);
     while (m_bandRenderers.size() < size_t(m_pool->helpers() + 1))
         m_bandRenderers.push_back(std::make_unique<MapRenderer>());
+    // The collect, shared out: each thread tests a share of the objects and measures the rows
+    // of those it keeps while their records are at hand, so that a band later reads only the
+    // records of the objects that reach it.
+    const int shares = m_threads;
+    if (m_shares.size() < size_t(shares))
+        m_shares.resize(size_t(shares));
+    const QRectF rect = renderer.collectRect(area, view);
+    if (renderer.sharedCollectAllowed()) {
+        renderer.beginSharedCollect(model, view, rect, true);
+        m_pool->run(shares, [&](int item, int worker) {
+            m_bandRenderers[size_t(worker)]->collectShare(renderer, m_shares[size_t(item)], item, shares, model, view);
+        });
+        renderer.endSharedCollect(m_shares, shares);
+    } else {
+        renderer.collect(model, view, float(rect.left()), float(rect.top()), float(rect.right()), float(rect.bottom()),
+                         true);
+    }
+    const std::vector<QRect> parts = bands(area, m_threads, renderer, view);
     // The first band draws on the picture itself, every other band on a picture of its own that
     // starts as a copy of its rows; those rows are copied back when all bands are done. No band
     // is clipped to its rows: a clip would move the pixels of lines and edges that cross it.

@@ -1,17 +1,24 @@
 #pragma once
 // BandRenderer: a whole render of a device rectangle of a picture with the layers drawn on
-// several threads at once. The view is cut into horizontal bands of about equal drawing work;
+// several threads at once. First the collect is shared out: each thread tests a share of the
+// objects and, for those it keeps, measures the device rows their drawing can reach while their
+// records are at hand. Then the view is cut into horizontal bands of about equal drawing work;
 // each band is drawn by a renderer of its own (its own drawing back end, fonts, point buffer and
-// 3D scratch) with its own painter, over the draw lists the main renderer collected once. Every
-// renderer draws, in list order, exactly the objects whose pixels can reach its band. The first
-// band draws on the picture, the others on pictures of their own whose band rows are copied
-// back at the end; no band is clipped to its rows, because a clip moves the pixels of lines and
-// edges that cross it. So the rows of each band are the rows one thread would have drawn.
+// 3D scratch) with its own painter, over the collected lists, taking only the objects whose
+// measured rows reach it. The first band draws on the picture, the others on pictures of their
+// own whose band rows are copied back at the end. Strokes are never clipped to a band, because a
+// clip moves the pixels of lines and edges that cross it; what a band leaves out of a stroke is
+// only what cannot reach its rows (pieces of a stroke drawn segment by segment, the runs of an
+// aliased polyline beyond its rows), and a large filled area is filled through a clip of the
+// band's rows, which leaves a fill's pixels as they are. So the rows of each band are the rows
+// one thread would have drawn.
 //
-// The main renderer runs the parts before and after the layers (background, collect, the
-// render hooks) on the calling thread. Renders whose hooks draw or are not safe to call from
-// several threads (MapRenderer::bandsAllowed) and small rectangles are drawn on the calling
-// thread alone, exactly as MapRenderer::render draws them.
+// The main renderer runs the parts before and after the layers (background, the render hooks)
+// on the calling thread. Renders whose hooks draw or are not safe to call from several threads
+// (MapRenderer::bandsAllowed) and small rectangles are drawn on the calling thread alone,
+// exactly as MapRenderer::render draws them.
+
+#include "MapRenderer.h"
 
 #include <QImage>
 #include <QRect>
@@ -20,7 +27,6 @@
 #include <vector>
 
 class MapModel;
-class MapRenderer;
 class MapViewport;
 class RenderThreadPool;
 
@@ -53,4 +59,5 @@ private:
     std::unique_ptr<RenderThreadPool> m_pool;
     std::vector<std::unique_ptr<MapRenderer>> m_bandRenderers; // one per thread
     std::vector<QImage> m_pictures; // one per band after the first, kept for the next render
+    std::vector<MapRenderer::CollectShare> m_shares; // one per share of the collect, kept likewise
 };

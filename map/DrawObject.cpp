@@ -285,17 +285,28 @@ void TDrawObject::drawDot(QPoint centre)
 
 void TDrawObject::strokePieces(const QPoint *points, int count, bool closed)
 {
+    // Every piece is drawn on its own, so a piece whose pixels cannot reach the rows that matter
+    // is left out without changing those rows: half the pen, the dot's extra pixel, the smooth
+    // canvas's half-pixel offset and the anti-aliased fringe lie within the pen's width + 2.
+    const int pad = m_pen.Width + 2;
+    const bool window = m_rowTop != INT_MIN || m_rowBottom != INT_MAX;
+    auto reaches = [&](int y0, int y1) {
+        return !window || (std::max(y0, y1) + pad >= m_rowTop && std::min(y0, y1) - pad <= m_rowBottom);
+    };
     m_segments.clear();
     for (int i = 0; i + 1 < count; ++i)
-        m_segments.emplace_back(points[i], points[i + 1]);
-    if (closed && count > 2 && points[count - 1] != points[0])
+        if (reaches(points[i].y(), points[i + 1].y()))
+            m_segments.emplace_back(points[i], points[i + 1]);
+    if (closed && count > 2 && points[count - 1] != points[0] && reaches(points[count - 1].y(), points[0].y()))
         m_segments.emplace_back(points[count - 1], points[0]);
     m_canvas->setPen(m_piecesPen);
     m_piecesActive = true;
-    m_canvas->drawLines(m_segments.data(), int(m_segments.size()));
+    if (!m_segments.empty())
+        m_canvas->drawLines(m_segments.data(), int(m_segments.size()));
     if (m_piecesDots)
         for (int i = 0; i < count; ++i)
-            drawDot(points[i]);
+            if (reaches(points[i].y(), points[i].y()))
+                drawDot(points[i]);
 }
 
 void TDrawObject::ensureBrush()
@@ -352,11 +363,60 @@ void TDrawObject::ensureBrush()
     m_canvas->setBrush(entry->brush);
 }
 
+bool TDrawObject::fillBeyondWindow(const QPoint *points, int count) const
+{
+    if (m_rowTop == INT_MIN && m_rowBottom == INT_MAX)
+        return false;
+    if (m_brush.Style == bsClear)
+        return false;
+    int top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    return top < m_rowTop || bottom > m_rowBottom;
+}
+
+void TDrawObject::polygonInWindow(const QPoint *points, int count)
+{
+    // The fill through a clip of the window's rows: a fill's pixels in a row do not depend on the
+    // rows around it, and a large area reaching over several bands is filled once per band only
+    // where it matters. The outline is drawn after it without the clip, as the painter would
+    // draw it after the fill in one call, because a clip moves the pixels of strokes.
+    const QPaintDevice *device = m_canvas->device();
+    const int width = device ? device->width() : 0;
+    m_canvas->save();
+    m_canvas->setClipRect(QRect(0, m_rowTop, width, m_rowBottom - m_rowTop + 1), Qt::IntersectClip);
+    m_canvas->setPen(Qt::NoPen);
+    if (m_smooth)
+        m_canvas->translate(kPixelCentre, kPixelCentre);
+    m_canvas->drawPolygon(points, count, Qt::OddEvenFill);
+    m_canvas->restore();
+    if (m_pen.Style == psClear)
+        return;
+    if (m_smooth)
+        m_canvas->translate(kPixelCentre, kPixelCentre);
+    if (strokeInPieces()) {
+        strokePieces(points, count, true);
+    } else {
+        const QBrush brush = m_canvas->brush();
+        m_canvas->setBrush(Qt::NoBrush);
+        m_canvas->drawPolygon(points, count, Qt::OddEvenFill);
+        m_canvas->setBrush(brush);
+    }
+    if (m_smooth)
+        m_canvas->translate(-kPixelCentre, -kPixelCentre);
+}
+
 void TDrawObject::polygon(const QPoint *points, int count)
 {
     if (!m_canvas || count < 2)
         return;
     ensureBrushAndPen();
+    if (fillBeyondWindow(points, count)) {
+        polygonInWindow(points, count);
+        return;
+    }
     if (m_smooth) {
         m_canvas->translate(kPixelCentre, kPixelCentre);
         if (strokeInPieces()) {
@@ -381,18 +441,54 @@ void TDrawObject::polyline(const QPoint *points, int count)
     if (!m_canvas || count < 2 || m_pen.Style == psClear)
         return;
     ensurePen();
+    const bool pieces = strokeInPieces();
+    if (!pieces)
+        trimToWindow(points, count);
+    if (count < 2)
+        return;
     if (m_smooth) {
         m_canvas->translate(kPixelCentre, kPixelCentre);
-        if (strokeInPieces())
+        if (pieces)
             strokePieces(points, count, false);
         else
             m_canvas->drawPolyline(points, count);
         m_canvas->translate(-kPixelCentre, -kPixelCentre);
-    } else if (strokeInPieces()) {
+    } else if (pieces) {
         strokePieces(points, count, false);
     } else {
         m_canvas->drawPolyline(points, count);
     }
+}
+
+void TDrawObject::trimToWindow(const QPoint *&points, int &count) const
+{
+    // Only the plain back end: an anti-aliased stroke of a path comes out a little different
+    // all along when the path is shortened.
+    if ((m_rowTop == INT_MIN && m_rowBottom == INT_MAX) || m_smooth)
+        return;
+    // An aliased polyline's pixels near a vertex depend only on the two segments that meet there
+    // (the join; a cap at an end), within the pen's width (a mitre reaches at most the width from
+    // the vertex). So the runs of segments before the first and after the last that can reach
+    // the window are left out: the vertices where the cut falls lie beyond the window by more
+    // than that. A dash pattern runs on from the start, so a dashed line keeps its head.
+    const int pad = m_pen.Width + 4;
+    auto reaches = [&](const QPoint &a, const QPoint &b) {
+        return std::max(a.y(), b.y()) + pad >= m_rowTop && std::min(a.y(), b.y()) - pad <= m_rowBottom;
+    };
+    int first = 0;
+    const bool dashed = m_canvas->pen().style() != Qt::SolidLine;
+    if (!dashed)
+        while (first + 1 < count && !reaches(points[first], points[first + 1]))
+            ++first;
+    int last = count - 2; // the last segment kept
+    while (last >= first && !reaches(points[last], points[last + 1]))
+        --last;
+    if (last < first) {
+        count = 0;
+        return;
+    }
+    points += first;
+    count = last - first + 2;
 }
 
 void TDrawObject::bezier(const QPoint *points, int count)

@@ -28,6 +28,7 @@
 #include <QRect>
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -137,6 +138,14 @@ public:
     void pictureRect(const QRect &rect, const QImage &image);
     void pictureParallelogram(const QPointF &topLeft, const QPointF &topRight, const QPointF &bottomRight, const QImage &image);
 
+    // Rows of the canvas that matter (a band drawn on its own picture): the pieces of a stroke
+    // drawn segment by segment that cannot reach them are left out. INT_MIN, INT_MAX: all rows.
+    void setRowWindow(int top, int bottom)
+    {
+        m_rowTop = top;
+        m_rowBottom = bottom;
+    }
+
     // Cache statistics (tests).
     int cachedFonts() const { return int(m_fonts.size()); }
     int cachedPens() const { return int(m_pens.size()); }
@@ -208,6 +217,11 @@ private:
     // round-joined stroke. In the smooth back end only for opaque pens, where overlapping pieces
     // cannot show.
     bool strokeInPieces() const;
+    // A filled polygon that reaches beyond the row window; and its drawing for that case.
+    bool fillBeyondWindow(const QPoint *points, int count) const;
+    // Narrows a polyline stroked as one path to the part that can reach the row window.
+    void trimToWindow(const QPoint *&points, int &count) const;
+    void polygonInWindow(const QPoint *points, int count);
     void strokePieces(const QPoint *points, int count, bool closed);
     void drawDot(QPoint centre);
     // Pens and brushes as the painter wants them, built once per style: QPen and QBrush allocate
@@ -248,6 +262,7 @@ private:
     bool m_piecesDots = false; // round joins and caps need dots at the vertices
     bool m_piecesActive = false;
     std::vector<QLine> m_segments; // kept as a member to reuse its allocation
+    int m_rowTop = INT_MIN, m_rowBottom = INT_MAX;
     struct DotSprite {
         QRgb colour = 0;
         int width = 0;

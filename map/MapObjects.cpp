@@ -1,6 +1,7 @@
 #include "MapObjects.h"
 
 #include "Geometry.h"
+#include "MapArena.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -70,16 +71,21 @@ QByteArray clippedBytes(const void *base, int size, int offset, int length)
 
 void *allocBlock(size_t size)
 {
+    if (void *block = arena::take(size))
+        return block;
     return std::calloc(size ? size : 1, 1);
 }
 
 void freeBlock(void *block)
 {
-    std::free(block);
+    if (!arena::give(block))
+        std::free(block);
 }
 
 TXemMapObjectMem *allocRecord()
 {
+    if (void *block = arena::take(sizeof(TXemMapObjectMem)))
+        return static_cast<TXemMapObjectMem *>(block); // zeroed
     auto *rec = new TXemMapObjectMem;
     std::memset(rec, 0, sizeof(*rec));
     return rec;
@@ -119,7 +125,8 @@ void freeObject(TXemMapObjectMem *rec)
     if (!rec)
         return;
     freeOwnedData(*rec);
-    delete rec;
+    if (!arena::give(rec))
+        delete rec;
 }
 
 void deepCopyInto(TXemMapObjectMem &dst, const TXemMapObjectMem &src, int32_t *nextId)

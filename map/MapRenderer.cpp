@@ -64,25 +64,28 @@ void MapRenderer::render(QPainter &canvas, const QRect &device, const MapModel &
     endRender(canvas);
 }
 
-void MapRenderer::beginRender(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view)
+QRectF MapRenderer::collectRect(const QRect &device, const MapViewport &view) const
 {
-    bind(model, view);
-    const double unit = 100.0 / m_view->scale(); // world units per screen pixel
-    const float x0 = float(m_view->xWind() + device.left() * unit);
-    const float y0 = float(m_view->yWind() + device.top() * unit);
-    const float x1 = float(m_view->xWind() + (device.right() + 1) * unit);
-    const float y1 = float(m_view->yWind() + (device.bottom() + 1) * unit);
-    float cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
-    if (view3DActive(*m_view)) {
+    const double unit = 100.0 / view.scale(); // world units per screen pixel
+    float x0 = float(view.xWind() + device.left() * unit);
+    float y0 = float(view.yWind() + device.top() * unit);
+    float x1 = float(view.xWind() + (device.right() + 1) * unit);
+    float y1 = float(view.yWind() + (device.bottom() + 1) * unit);
+    if (view3DActive(view)) {
         // Room for roofs of up to 70 pixels whose footprints lie outside the view.
         double dx = 0, dy = 0;
-        roofOffset(7000.0 / m_view->scale(), s.options->View3DAngle(), dx, dy);
-        cx0 = float(cx0 - (std::fabs(dx) + 5));
-        cx1 = float(cx1 + (std::fabs(dx) + 5));
-        cy0 = float(cy0 - (std::fabs(dy) + 5));
-        cy1 = float(cy1 + (std::fabs(dy) + 5));
+        roofOffset(7000.0 / view.scale(), s.options->View3DAngle(), dx, dy);
+        x0 = float(x0 - (std::fabs(dx) + 5));
+        x1 = float(x1 + (std::fabs(dx) + 5));
+        y0 = float(y0 - (std::fabs(dy) + 5));
+        y1 = float(y1 + (std::fabs(dy) + 5));
     }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
 
+void MapRenderer::beginBackground(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view)
+{
+    bind(model, view);
     if (s.options->Texture() && !grass.isNull())
         canvas.fillRect(device, QBrush(grass));
     else
@@ -94,8 +97,20 @@ void MapRenderer::beginRender(QPainter &canvas, const QRect &device, const MapMo
         s.events->OnBeforeRisovan(canvas);
         m_draw.invalidateState();
     }
-    collect(model, view, cx0, cy0, cx1, cy1, true);
+}
+
+void MapRenderer::beginRender(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view)
+{
+    beginBackground(canvas, device, model, view);
+    const QRectF c = collectRect(device, view);
+    collect(model, view, float(c.left()), float(c.top()), float(c.right()), float(c.bottom()), true);
     if (s.events->OnPaintBackground) {
+        // The device rectangle's own world rectangle, without the room for roofs.
+        const double unit = 100.0 / m_view->scale();
+        const float x0 = float(m_view->xWind() + device.left() * unit);
+        const float y0 = float(m_view->yWind() + device.top() * unit);
+        const float x1 = float(m_view->xWind() + (device.right() + 1) * unit);
+        const float y1 = float(m_view->yWind() + (device.bottom() + 1) * unit);
         s.events->OnPaintBackground(canvas, x0, y0, x1, y1);
         m_draw.invalidateState();
     }
@@ -124,8 +139,12 @@ bool MapRenderer::bandsAllowed() const
     return !perObjectHooks || s.concurrentHooks;
 }
 
-void MapRenderer::drawBand(QPainter &canvas, MapRenderer &source, int top, int bottom, const MapModel &model,
-                           const MapViewport &view)
+bool MapRenderer::sharedCollectAllowed() const
+{
+    return bandsAllowed() && (!s.events->OnFilteredObject || s.concurrentHooks);
+}
+
+void MapRenderer::adoptSource(MapRenderer &source)
 {
     // The source's settings and the options it applied, so that both draw alike.
     s = source.s;
@@ -141,14 +160,21 @@ void MapRenderer::drawBand(QPainter &canvas, MapRenderer &source, int top, int b
     printNumberDom = source.printNumberDom;
     conturOnly = source.conturOnly;
     printPixelSize = source.printPixelSize;
-
     m_source = &source;
+}
+
+void MapRenderer::drawBand(QPainter &canvas, MapRenderer &source, int top, int bottom, const MapModel &model,
+                           const MapViewport &view)
+{
+    adoptSource(source);
     m_banded = true;
     m_bandTop = top;
     m_bandBottom = bottom;
     m_draw.setCanvas(&canvas);
     m_draw.setAlpha(m_alphaBase);
+    m_draw.setRowWindow(top, bottom);
     drawLayers(canvas, model, view);
+    m_draw.setRowWindow(INT_MIN, INT_MAX);
     m_draw.setCanvas(nullptr);
     m_source = nullptr;
     m_banded = false;
@@ -156,7 +182,7 @@ void MapRenderer::drawBand(QPainter &canvas, MapRenderer &source, int top, int b
     m_bandBottom = INT_MAX;
 }
 
-bool MapRenderer::missesBand(const QPoint *points, int count, int pad) const
+bool MapRenderer::missesBand(const QPoint *points, int count, int pad)
 {
     if (!m_banded || count <= 0)
         return false;
@@ -168,143 +194,38 @@ bool MapRenderer::missesBand(const QPoint *points, int count, int pad) const
     return missesBand(top - pad, bottom + pad);
 }
 
-void MapRenderer::collect(const MapModel &model, const MapViewport &view, float minX, float minY, float maxX, float maxY,
-                          bool clearLists)
+void MapRenderer::measure(int i)
 {
-    bind(model, view);
-    if (clearLists) {
-        for (auto &list : m_drawLists)
-            list.clear();
-        for (auto &list : m_buildingLists)
-            list.clear();
-        m_rowLoad.fill(0);
-    }
-    m_collected = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
-    const TXemMapList &objects = m_model->ObjectList;
-    const int count = int(objects.size());
-    const double zoom = m_view->zoomFactor();
-    const double objectView = s.options->ObjectView();
-    const double lineMin = s.options->mpLineWidthMin();
-    const bool notesShown = m_view->scale() >= s.options->MinScaleIcon();
-    const bool view3D = view3DActive(*m_view);
-    const bool filter = s.filter != nullptr;
-    const float loadScale = maxY > minY ? float(RowLoadBuckets) / (maxY - minY) : 0.0f;
+    const TXemMapObjectMem *rec = m_model->ObjectList[size_t(i)];
+    const bool twice = (rec->Pen.Flags & 2) && rec->Kind != cText;
+    // Drawn without a canvas: every band test records its rows and answers "outside".
+    QPainter *canvas = m_draw.canvas();
+    m_draw.setCanvas(nullptr);
+    const bool banded = m_banded;
+    m_banded = true;
+    m_measuring = true;
+    m_measureTop = INT_MAX;
+    m_measureBottom = INT_MIN;
+    drawListed(i, 0);
+    if (twice)
+        drawListed(i, 1);
+    m_measuring = false;
+    m_banded = banded;
+    m_draw.setCanvas(canvas);
+    source().m_reach[size_t(i)] = Reach{m_measureTop, m_measureBottom, twice};
+}
 
-    // The size tests come before the filter so that OnFilteredObject is asked only about objects
-    // that would be drawn; the outcome is the same as testing in the other order.
-    auto consider = [&](int i) {
-        const TXemMapObjectMem *rec = objects[size_t(i)];
-        if (!rec)
-            return;
-        const int kind = rec->Kind;
-        if (kind != cZametka) {
-            // In view: the outcodes of the box corners against the rectangle (IsObjectInView).
-            const float ax = rec->Corners[0].X, ay = rec->Corners[0].Y;
-            const float bx = rec->Corners[2].X, by = rec->Corners[2].Y;
-            const int c0 = OutCode(minX, minY, maxX, maxY, ax, ay), c2 = OutCode(minX, minY, maxX, maxY, bx, by);
-            if ((c0 & c2) != 0) {
-                const int c1 = OutCode(minX, minY, maxX, maxY, rec->Corners[1].X, rec->Corners[1].Y);
-                const int c3 = OutCode(minX, minY, maxX, maxY, rec->Corners[3].X, rec->Corners[3].Y);
-                if ((c1 & c3) != 0)
-                    return;
-            }
-        }
-        const float penWidth = rec->Pen.Width;
-        if (kind == cLine && penWidth > 0) {
-            if (penWidth * zoom < lineMin)
-                return;
-        } else if (kind == cZametka) {
-            if (!notesShown)
-                return;
-        } else {
-            const double w = std::fabs(double(rec->Corners[0].X) - rec->Corners[2].X) * zoom;
-            const double h = std::fabs(double(rec->Corners[0].Y) - rec->Corners[2].Y) * zoom;
-            if (w <= objectView && h <= objectView)
-                return;
-        }
-        if (filter) {
-            if (!s.filter->test(rec->Category))
-                return;
-            if (s.events->OnFilteredObject) {
-                bool visible = true;
-                s.events->OnFilteredObject(*rec, visible);
-                if (!visible)
-                    return;
-            }
-        }
-        const int list = std::clamp(int(rec->Ploskost), -64, 64) + 64;
-        const float load = ((rec->Corners[0].Y + rec->Corners[2].Y) * 0.5f - minY) * loadScale;
-        ++m_rowLoad[size_t(load > 0 ? (load < float(RowLoadBuckets) ? int(load) : RowLoadBuckets - 1) : 0)];
-        if (kind == cPolygon && view3D && s.events->objectHeight(*rec) > 0.000001f)
-            m_buildingLists[size_t(list)].push_back(i);
-        else
-            m_drawLists[size_t(list)].push_back(i);
-    };
-
-    // The index pays off for views that see a small part of the map. A rectangle that takes in a
-    // quarter of the map's extent or more is served faster by walking the list in order: the
-    // records are visited once each, in memory order, with nothing to de-duplicate or sort.
-    // Both ways keep the same objects in the same order.
-    const TXemMapIndex &index = m_model->Index;
-    const TXemMapExtent &extent = m_model->Extent;
-    const double extentArea = std::max(0.0, double(extent.MaxX) - extent.MinX) * std::max(0.0, double(extent.MaxY) - extent.MinY);
-    const double overlapW = std::min(double(maxX), double(extent.MaxX)) - std::max(double(minX), double(extent.MinX));
-    const double overlapH = std::min(double(maxY), double(extent.MaxY)) - std::max(double(minY), double(extent.MinY));
-    const bool wide = extentArea > 0 && overlapW > 0 && overlapH > 0 && overlapW * overlapH >= extentArea / 4;
-    if (index.Enabled() && !wide) {
-        // The grid files an object in every cell its box touches and the query already widens
-        // by one cell, so the rectangle itself finds every object that can intersect it.
-        index.QueryRect(minX, minY, maxX, maxY, m_candidates);
-        if (m_seen.size() < size_t(count))
-            m_seen.resize(size_t(count), 0);
-        if (++m_stamp == 0) { // the stamp wrapped: start the marks afresh
-            std::fill(m_seen.begin(), m_seen.end(), 0);
-            m_stamp = 1;
-        }
-        const std::vector<int> &result = m_candidates;
-        for (int i : result) {
-            if (i < 0 || i >= count || m_seen[size_t(i)] == m_stamp)
-                continue;
-            m_seen[size_t(i)] = m_stamp;
-            consider(i);
-        }
-        // Cells hand out their entries column by column: restore list order within each layer.
-        for (auto &list : m_drawLists)
-            if (list.size() > 1)
-                std::sort(list.begin(), list.end());
-        for (auto &list : m_buildingLists)
-            if (list.size() > 1)
-                std::sort(list.begin(), list.end());
+void MapRenderer::drawListed(int i, int pass)
+{
+    // Objects in the lists passed the in-view test against this very rectangle when collected.
+    const TXemMapObjectMem *rec = m_model->ObjectList[size_t(i)];
+    if (isBlinking(i)) {
+        TXemMapObjectMem copy;
+        std::memcpy(&copy, rec, sizeof(copy));
+        s.events->blinkColours(copy);
+        drawObject(copy, copy, pass, true);
     } else {
-        for (int i = 0; i < count; ++i) {
-            if (i + kPrefetchDistance < count)
-                __builtin_prefetch(objects[size_t(i + kPrefetchDistance)]);
-            consider(i);
-        }
-    }
-
-    if (!view3D)
-        return;
-    // Far buildings first: the depth of a building is the largest depth of its footprint points.
-    for (auto &list : m_buildingLists) {
-        if (list.size() < 2)
-            continue;
-        m_depthOrder.clear();
-        for (int i : list) {
-            const TXemMapObjectMem &rec = *objects[size_t(i)];
-            const TXemPoint *pts = xem::points(rec);
-            int depth = std::numeric_limits<int>::min();
-            for (int p = 0; pts && p < rec.PointCount; ++p) {
-                const TXemPoint pt = pts[p];
-                depth = std::max(depth, m_depthLine.depth(pt.X, pt.Y));
-            }
-            m_depthOrder.emplace_back(depth, i);
-        }
-        std::sort(m_depthOrder.begin(), m_depthOrder.end(), [](const auto &a, const auto &b) {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        });
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = m_depthOrder[k].second;
+        drawObject(*rec, *rec, pass, false);
     }
 }
 
@@ -318,25 +239,19 @@ void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapV
     const TXemMapList &objects = m_model->ObjectList;
     const bool buildings = m_view->scale() >= s.options->MinScale3D();
     const MapRenderer &lists = source();
-    // Objects in the lists passed the in-view test against this very rectangle when collected.
-    auto drawListed = [&](int i, int pass) {
-        const TXemMapObjectMem *rec = objects[size_t(i)];
-        if (isBlinking(i)) {
-            TXemMapObjectMem copy;
-            std::memcpy(&copy, rec, sizeof(copy));
-            s.events->blinkColours(copy);
-            drawObject(copy, copy, pass, true);
-        } else {
-            drawObject(*rec, *rec, pass, false);
-        }
+    // A band over measured objects takes only those whose rows reach it, without their records.
+    const Reach *reach = m_banded && lists.m_reachValid ? lists.m_reach.data() : nullptr;
+    auto inBand = [&](int i) {
+        const Reach &r = reach[size_t(i)];
+        return r.bottom >= m_bandTop && r.top <= m_bandBottom;
     };
     // The records lie scattered over the heap and a whole-map view draws hundreds of thousands
     // of them: each is asked for from memory a few objects ahead of its turn.
     auto prefetchAhead = [&](const std::vector<int> &items, size_t k) {
         constexpr size_t distance = kPrefetchDistance;
-        if (k + distance < items.size())
+        if (k + distance < items.size() && (!reach || inBand(items[k + distance])))
             __builtin_prefetch(objects[size_t(items[k + distance])]);
-        if (k + distance / 2 < items.size())
+        if (k + distance / 2 < items.size() && (!reach || inBand(items[k + distance / 2])))
             if (const TXemMapObjectMem *ahead = objects[size_t(items[k + distance / 2])])
                 __builtin_prefetch(ahead->ShapeData);
     };
@@ -346,11 +261,17 @@ void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapV
         // record is at hand in the first.
         m_secondPass.clear();
         for (size_t k = 0; k < items.size(); ++k) {
-            prefetchAhead(items, k);
             const int i = items[k];
-            const TXemMapObjectMem *rec = objects[size_t(i)];
-            const TXemMapPen pen = rec->Pen;
-            const bool twice = (pen.Flags & 2) && rec->Kind != cText;
+            bool twice = false;
+            if (reach) {
+                if (!inBand(i))
+                    continue;
+                twice = reach[size_t(i)].twice;
+            } else {
+                const TXemMapObjectMem *rec = objects[size_t(i)];
+                twice = (rec->Pen.Flags & 2) && rec->Kind != cText;
+            }
+            prefetchAhead(items, k);
             drawListed(i, 0);
             if (twice)
                 m_secondPass.push_back(i);
@@ -360,6 +281,8 @@ void MapRenderer::drawLayers(QPainter &canvas, const MapModel &model, const MapV
         if (buildings) {
             const std::vector<int> &houses = lists.m_buildingLists[size_t(list)];
             for (size_t k = 0; k < houses.size(); ++k) {
+                if (reach && !inBand(houses[k]))
+                    continue;
                 prefetchAhead(houses, k);
                 drawListed(houses[k], 0);
             }

@@ -23,6 +23,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -43,8 +44,8 @@ struct MapRenderSettings {
     bool showPoints = false;
     int32_t background = 32768; // TColor under the map
     // The per-object hooks (OnPaintObject, OnPaintPolyLineEvent, OnPaintAddress, OnHeightObject,
-    // OnBlinkObject) only read shared state, so that several drawing threads may call them at
-    // once. Without this promise a render that uses them draws on one thread.
+    // OnBlinkObject, OnFilteredObject) only read shared state, so that several drawing threads
+    // may call them at once. Without this promise a render that uses them draws on one thread.
     bool concurrentHooks = false;
 };
 
@@ -52,6 +53,8 @@ class MapRenderer : public TXemIconClient
 {
 public:
     static constexpr int LayerCount = 129; // layers -64..64, list = layer + 64
+    // Buckets of the collected rows that rowLoad() counts objects in.
+    static constexpr int RowLoadBuckets = 64;
     // The shared point buffer (slot 0 reserved; objects are converted into slots 1 onward).
     static constexpr int PointBufferSize = 100000;
 
@@ -76,19 +79,44 @@ public:
     // OnPaintBackground; then OnAfterRisovan. render() is beginRender, drawLayers, endRender.
     void beginRender(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view);
     void endRender(QPainter &canvas);
+    // The same without the collect: background and OnBeforeRisovan only (a banded render, which
+    // collects on several threads and has no OnPaintBackground).
+    void beginBackground(QPainter &canvas, const QRect &device, const MapModel &model, const MapViewport &view);
+    // The world rectangle a render of `device` collects: the device rectangle's world rectangle,
+    // widened for roofs whose footprints lie outside it while the 3D view is on.
+    QRectF collectRect(const QRect &device, const MapViewport &view) const;
     // Band drawing (BandRenderer): every layer's passes over `source`'s collected lists, leaving
     // out what lies wholly outside the device rows top..bottom; the caller clips `canvas` to
     // those rows. This renderer takes `source`'s settings and applied options first, and asks
-    // `source` for note and picture images.
+    // `source` for note and picture images. After a shared collect that measured the objects,
+    // an object whose measured rows miss the band is left out without reading its record.
     void drawBand(QPainter &canvas, MapRenderer &source, int top, int bottom, const MapModel &model,
                   const MapViewport &view);
+
+    // A collect shared out over several threads (BandRenderer). The source renderer starts it
+    // (beginSharedCollect: the objects to consider, in shares), each thread's renderer considers
+    // one share into a CollectShare of its own (collectShare), and the source puts the shares
+    // together in share order (endSharedCollect): the lists come out exactly as collect() makes
+    // them. With `measure` each collected object is also measured while its record is at hand:
+    // the device rows its passes and label can reach (drawBand's test) and whether it draws a
+    // second pass.
+    struct CollectShare {
+        std::array<std::vector<int>, LayerCount> draw, building;
+        std::array<int, RowLoadBuckets> rowLoad{};
+    };
+    void beginSharedCollect(const MapModel &model, const MapViewport &view, const QRectF &rect, bool measure);
+    void collectShare(MapRenderer &source, CollectShare &out, int share, int shares, const MapModel &model,
+                      const MapViewport &view);
+    void endSharedCollect(std::vector<CollectShare> &shares, int count);
     // Objects collected per device row band of the last collect (a rough measure of drawing work
     // down the view, for splitting it into bands): RowLoadBuckets counts over the collected rows.
-    static constexpr int RowLoadBuckets = 64;
     const std::array<int, RowLoadBuckets> &rowLoad() const { return m_rowLoad; }
     // Whether drawing may be spread over several threads with these settings (no hook that
     // draws on the canvas or changes painter state, per-object hooks only when concurrentHooks).
     bool bandsAllowed() const;
+    // Whether the collect may be shared out too (bands allowed, and OnFilteredObject, when set,
+    // under the concurrentHooks promise).
+    bool sharedCollectAllowed() const;
     // Fills the draw and building lists for a world rectangle.
     void collect(const MapModel &model, const MapViewport &view, float minX, float minY, float maxX, float maxY,
                  bool clearLists);
@@ -136,6 +164,35 @@ public:
     void iconComponentDestroyed() override;
 
 private:
+    // Device rows an object reaches when drawn (both passes and its label); top > bottom for an
+    // object that draws nothing. `twice`: it has a second pass.
+    struct Reach {
+        int top = INT_MAX;
+        int bottom = INT_MIN;
+        bool twice = false;
+    };
+    // What a collect of one rectangle tests objects against, computed once per collect.
+    struct CollectTest {
+        float minX, minY, maxX, maxY;
+        double zoom, objectView, lineMin;
+        bool notesShown, view3D, filter;
+        float loadScale;
+    };
+    CollectTest collectTest(float minX, float minY, float maxX, float maxY) const;
+    // Object i into `draw` or `building` when it passes the tests (true), counting its row.
+    bool consider(int i, const CollectTest &t, std::array<std::vector<int>, LayerCount> &draw,
+                  std::array<std::vector<int>, LayerCount> &building, std::array<int, RowLoadBuckets> &load);
+    // Fills m_candidates with the objects an index query of the rectangle returns, each once;
+    // false when the rectangle is better served by walking the whole list.
+    bool indexCandidates(const QRectF &rect);
+    // Sorts every list into list order (after an index query) and the buildings by depth.
+    void finishCollect(bool sortLists);
+    // Takes the source's settings and applied options (band and share renderers).
+    void adoptSource(MapRenderer &source);
+    // Measures object i (drawBand's rows) into the source's reach table.
+    void measure(int i);
+    // One listed object, in the blink colours when it blinks.
+    void drawListed(int i, int pass);
     // One object; `group` is the enclosing group (or the object itself). False for bad data.
     bool drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink);
     void drawAddressLabel(const TXemMapObjectMem &rec, QPoint roofShift, uint8_t alpha);
@@ -160,8 +217,17 @@ private:
     // The renderer whose lists and picture caches are drawn from (this one, or a band's source).
     MapRenderer &source() { return m_source ? *m_source : *this; }
     // True when a band is being drawn and the device rows top..bottom lie wholly outside it.
-    bool missesBand(int top, int bottom) const { return m_banded && (bottom < m_bandTop || top > m_bandBottom); }
-    bool missesBand(const QPoint *points, int count, int pad) const;
+    // While measuring, every test adds its rows to the measure and answers true: nothing draws.
+    bool missesBand(int top, int bottom)
+    {
+        if (m_measuring) {
+            m_measureTop = std::min(m_measureTop, top);
+            m_measureBottom = std::max(m_measureBottom, bottom);
+            return true;
+        }
+        return m_banded && (bottom < m_bandTop || top > m_bandBottom);
+    }
+    bool missesBand(const QPoint *points, int count, int pad);
     // Binds the model and view for the duration of a public call.
     void bind(const MapModel &model, const MapViewport &view)
     {
@@ -174,6 +240,16 @@ private:
     bool m_banded = false;
     int m_bandTop = INT_MIN, m_bandBottom = INT_MAX;
     std::array<int, RowLoadBuckets> m_rowLoad{};
+    // Measuring (measure()): the union of the rows tested so far.
+    bool m_measuring = false;
+    int m_measureTop = INT_MAX, m_measureBottom = INT_MIN;
+    // The reach of every collected object by object index, valid after a measured shared collect.
+    std::vector<Reach> m_reach;
+    bool m_reachValid = false;
+    // A shared collect in progress: the whole list (m_candidates unused) or the index's answers.
+    bool m_shareWholeList = false;
+    bool m_shareMeasure = false;
+    CollectTest m_shareTest{};
     // Guards the note and picture caches, which every band of a render reaches through its
     // source renderer.
     std::mutex m_cacheLock;

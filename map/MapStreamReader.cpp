@@ -1,5 +1,6 @@
 #include "MapStreamReader.h"
 
+#include "MapArena.h"
 #include "MapObjects.h"
 #include "XemDictionary.h"
 #include "platform/Cp1251.h"
@@ -131,6 +132,8 @@ int MapStreamReader::addressSize(int version)
 MapStreamResult MapStreamReader::read(MapStreamTarget &target, int limit, const MapStreamCallbacks &callbacks)
 {
     Q_ASSERT(target.header && target.streets && target.towns && target.objects);
+    // The records of one map lie together, in list order.
+    const xem::BulkAllocation together;
     m_result = MapStreamResult();
     m_callbacks = &callbacks;
     m_in.seek(0);

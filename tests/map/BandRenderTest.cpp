@@ -93,6 +93,33 @@ protected:
         }
         for (int i = 0; i < 10; ++i)
             addNote(coord(0, 420), coord(0, 300), QStringLiteral("Default"), QString::number(pick(3)));
+        // Groups whose members lie far apart, some with casings.
+        for (int g = 0; g < 6; ++g) {
+            map->setInstrument(iPolygon);
+            map->NewObject();
+            TXemMapObjectMem &group = map->BufferObject();
+            group.Kind = cGroup;
+            auto *members = new TXemMapList;
+            for (int m = 0; m < 3; ++m) {
+                TXemMapObjectMem *rec = xem::allocRecord();
+                rec->Kind = cPolygon;
+                rec->Alpha = 255;
+                rec->Pen = TXemMapPen{colours[pick(8)], 0, float(pick(6)), pick(2) ? 2 : 0};
+                rec->Brush = TXemMapBrush{colours[pick(8)], 0};
+                const float x = coord(0, 400), y = coord(0, 280), side = coord(10, 40);
+                auto *pts = static_cast<TXemPoint *>(xem::allocBlock(4 * sizeof(TXemPoint)));
+                pts[0] = {x, y};
+                pts[1] = {x + side, y};
+                pts[2] = {x + side, y + side};
+                pts[3] = {x, y + side};
+                rec->ShapeData = pts;
+                rec->PointCount = 4;
+                members->push_back(rec);
+            }
+            group.ShapeData = members;
+            group.PointCount = int(members->size());
+            map->PostObject();
+        }
     }
 
     QImage renderOn(int threads)
@@ -149,6 +176,30 @@ TEST_P(BandRender, BandsDrawWhatOneThreadDraws)
     map->RedrawRect(part);
     EXPECT_EQ(map->LastRenderThreads(), 3);
     EXPECT_EQ(differingPixels(partOne, map->BackBuffer()), 0);
+
+    // Zoomed in (the index answers the collect), with blinking objects and a filter hook that
+    // hides every third object.
+    map->setUseIndex(true);
+    map->setRenderThreads(1);
+    map->CentreAt(map->Scale() * 3, 150, 200);
+    std::vector<int> blinking;
+    for (int i = 0; i < map->ObjectCount(); i += 5)
+        blinking.push_back(i);
+    map->StartBlink(blinking, 0);
+    if (!map->BlinkPhase())
+        map->BlinkTimer();
+    map->SetFilterBit(0, true); // the scene's objects are all of category 0
+    map->setFilter(true);
+    map->OnFilteredObject = [](const TXemMapObjectMem &object, bool &visible) { visible = object.ID % 3 != 0; };
+    map->setConcurrentHooks(true);
+    const QImage zoomedOne = renderOn(1);
+    EXPECT_GT(inkPixels(), 420 * 300 / 4);
+    for (const int threads : {2, 3}) {
+        const QImage many = renderOn(threads);
+        EXPECT_EQ(map->LastRenderThreads(), threads);
+        EXPECT_EQ(differingPixels(zoomedOne, many), 0) << threads << " bands, zoomed";
+    }
+    map->StopBlink();
 }
 
 TEST_F(RenderFixture, HooksKeepARenderOnOneThreadUnlessTheyMayRunConcurrently)
