@@ -159,8 +159,9 @@ QImage MapRenderer::notePictureLocked(const TXemMapObjectMem &rec)
         m_errorIcon = errorIconPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Both names as stored (two ShortString[30] after the point); shorter records are decoded.
     constexpr int namesOffset = 8, namesSize = 62;
+    // Looked up without copying the names (every note of every render asks); copied on insertion.
     const QByteArray key = rec.PointCount >= namesOffset + namesSize
-        ? QByteArray(static_cast<const char *>(rec.ShapeData) + namesOffset, namesSize)
+        ? QByteArray::fromRawData(static_cast<const char *>(rec.ShapeData) + namesOffset, namesSize)
         : QByteArray();
     if (!key.isEmpty()) {
         const auto hit = m_notePictures.constFind(key);
@@ -172,7 +173,7 @@ QImage MapRenderer::notePictureLocked(const TXemMapObjectMem &rec)
     // Kept in the raster engine's own format, so that drawing does not convert it every time.
     const QImage copy = picture && !picture->isNull() ? picture->convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
     if (!key.isEmpty())
-        m_notePictures.insert(key, copy);
+        m_notePictures.insert(QByteArray(key.constData(), key.size()), copy);
     return copy.isNull() ? m_errorIcon : copy;
 }
 
