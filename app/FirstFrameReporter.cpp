@@ -2,21 +2,16 @@
 
 #include "FirstFrameReporter.h"
 
+#include "FirstPaintHook.h"
+
 #include <QCoreApplication>
-#include <QEvent>
-#include <QTimer>
 #include <cstdio>
 
-bool FirstFrameReporter::eventFilter(QObject *watched, QEvent *event)
+void FirstFrameReporter::install(QWidget *map)
 {
-    if (event->type() == QEvent::Paint && !m_seen) {
-        m_seen = true;
-        // The report goes out after the paint handler has run.
-        QTimer::singleShot(0, [] {
-            std::printf("%s\n", kLine);
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
-    return QObject::eventFilter(watched, event);
+    FirstPaintHook::install(map, [] {
+        std::printf("%s\n", kLine);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
 }

@@ -34,9 +34,8 @@ int main(int argc, char **argv)
     TFormAdres addressDialog(form.Karta, &form);
     // The check of the installed package starts the guide, waits for its first painted map and
     // lets it end there.
-    FirstFrameReporter firstFrame;
     if (qEnvironmentVariableIsSet(FirstFrameReporter::kExitVariable)) {
-        form.Karta->installEventFilter(&firstFrame);
+        FirstFrameReporter::install(form.Karta);
         QTimer::singleShot(0, &splash, &TFormZastav::Continue);
     }
     return app.exec();

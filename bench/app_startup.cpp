@@ -51,8 +51,7 @@ int runChild(const QString &city)
     TForm1 form(city);
     if (!form.FormCreate(&splash))
         return 1;
-    FirstFrameReporter watcher;
-    form.Karta->installEventFilter(&watcher);
+    FirstFrameReporter::install(form.Karta);
     splash.Continue();
     return QApplication::exec();
 }
@@ -130,8 +129,7 @@ void paintNow(QAbstractScrollArea &grid) { grid.viewport()->repaint(); }
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String(kChildSwitch))

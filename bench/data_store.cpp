@@ -45,8 +45,7 @@ std::vector<int> randomIds(int maxId, int count, uint32_t seed)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     int runs = 5;
     QString reuse;

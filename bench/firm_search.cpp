@@ -90,8 +90,7 @@ QVariant like(const QString &text)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     int runs = 15;
     QString dir = QString::fromLatin1(kDefaultCity);

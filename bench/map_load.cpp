@@ -182,8 +182,7 @@ int main(int argc, char **argv)
     const QByteArray blob = blobFromChild(objects, seed);
     const double buildMs = bench::nowMs() - t0;
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QGuiApplication app(argc, argv);
 
     // Fonts and the font database are loaded on the first text bounds; keep that out of the figures.

@@ -95,8 +95,7 @@ int main(int argc, char **argv)
     const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     auto wanted = [&only](const char *name) { return only.isEmpty() || QByteArray(name).contains(only); };
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
 
     double t0 = bench::nowMs();

@@ -70,8 +70,7 @@ void info(const char *what, const Timing &t)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     const bench::CityArgs parsed = bench::cityArgs(QApplication::arguments().mid(1), QString::fromLatin1(kDefaultCity));
     const int runs = parsed.runs;

@@ -48,8 +48,7 @@ QString withTypo(QString name, QRandomGenerator &rnd)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
     const bench::CityArgs args = bench::cityArgs(QApplication::arguments().mid(1));
     std::unique_ptr<TDM> city;

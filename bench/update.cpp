@@ -93,8 +93,7 @@ double downloadMbPerSecond(int runs)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QGuiApplication app(argc, argv); // the demo city generator draws pictures
     int runs = 5;
     QString reuse;

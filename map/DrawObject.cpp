@@ -289,7 +289,7 @@ void TDrawObject::strokePieces(const QPoint *points, int count, bool closed)
     // is left out without changing those rows: half the pen, the dot's extra pixel, the smooth
     // canvas's half-pixel offset and the anti-aliased fringe lie within the pen's width + 2.
     const int pad = m_pen.Width + 2;
-    const bool window = m_rowTop != INT_MIN || m_rowBottom != INT_MAX;
+    const bool window = hasRowWindow();
     auto reaches = [&](int y0, int y1) {
         return !window || (std::max(y0, y1) + pad >= m_rowTop && std::min(y0, y1) - pad <= m_rowBottom);
     };
@@ -365,9 +365,7 @@ void TDrawObject::ensureBrush()
 
 bool TDrawObject::fillBeyondWindow(const QPoint *points, int count) const
 {
-    if (m_rowTop == INT_MIN && m_rowBottom == INT_MAX)
-        return false;
-    if (m_brush.Style == bsClear)
+    if (!hasRowWindow() || m_brush.Style == bsClear)
         return false;
     int top = points[0].y(), bottom = top;
     for (int i = 1; i < count; ++i) {
@@ -464,7 +462,7 @@ void TDrawObject::trimToWindow(const QPoint *&points, int &count) const
 {
     // Only the plain back end: an anti-aliased stroke of a path comes out a little different
     // all along when the path is shortened.
-    if ((m_rowTop == INT_MIN && m_rowBottom == INT_MAX) || m_smooth)
+    if (!hasRowWindow() || m_smooth)
         return;
     // An aliased polyline's pixels near a vertex depend only on the two segments that meet there
     // (the join; a cap at an end), within the pen's width (a mitre reaches at most the width from

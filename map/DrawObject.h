@@ -145,6 +145,7 @@ public:
         m_rowTop = top;
         m_rowBottom = bottom;
     }
+    bool hasRowWindow() const { return m_rowTop != INT_MIN || m_rowBottom != INT_MAX; }
 
     // Cache statistics (tests).
     int cachedFonts() const { return int(m_fonts.size()); }

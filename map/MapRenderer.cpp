@@ -64,13 +64,24 @@ void MapRenderer::render(QPainter &canvas, const QRect &device, const MapModel &
     endRender(canvas);
 }
 
-QRectF MapRenderer::collectRect(const QRect &device, const MapViewport &view) const
+namespace {
+
+// The world rectangle under the device rectangle `device` of `view`.
+void deviceWorldRect(const QRect &device, const MapViewport &view, float &x0, float &y0, float &x1, float &y1)
 {
     const double unit = 100.0 / view.scale(); // world units per screen pixel
-    float x0 = float(view.xWind() + device.left() * unit);
-    float y0 = float(view.yWind() + device.top() * unit);
-    float x1 = float(view.xWind() + (device.right() + 1) * unit);
-    float y1 = float(view.yWind() + (device.bottom() + 1) * unit);
+    x0 = float(view.xWind() + device.left() * unit);
+    y0 = float(view.yWind() + device.top() * unit);
+    x1 = float(view.xWind() + (device.right() + 1) * unit);
+    y1 = float(view.yWind() + (device.bottom() + 1) * unit);
+}
+
+} // namespace
+
+QRectF MapRenderer::collectRect(const QRect &device, const MapViewport &view) const
+{
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    deviceWorldRect(device, view, x0, y0, x1, y1);
     if (view3DActive(view)) {
         // Room for roofs of up to 70 pixels whose footprints lie outside the view.
         double dx = 0, dy = 0;
@@ -106,11 +117,8 @@ void MapRenderer::beginRender(QPainter &canvas, const QRect &device, const MapMo
     collect(model, view, float(c.left()), float(c.top()), float(c.right()), float(c.bottom()), true);
     if (s.events->OnPaintBackground) {
         // The device rectangle's own world rectangle, without the room for roofs.
-        const double unit = 100.0 / m_view->scale();
-        const float x0 = float(m_view->xWind() + device.left() * unit);
-        const float y0 = float(m_view->yWind() + device.top() * unit);
-        const float x1 = float(m_view->xWind() + (device.right() + 1) * unit);
-        const float y1 = float(m_view->yWind() + (device.bottom() + 1) * unit);
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        deviceWorldRect(device, view, x0, y0, x1, y1);
         s.events->OnPaintBackground(canvas, x0, y0, x1, y1);
         m_draw.invalidateState();
     }
@@ -198,10 +206,8 @@ void MapRenderer::measure(int i)
 {
     const TXemMapObjectMem *rec = m_model->ObjectList[size_t(i)];
     const bool twice = (rec->Pen.Flags & 2) && rec->Kind != cText;
-    // Drawn without a canvas: every band test records its rows and answers "outside".
-    QPainter *canvas = m_draw.canvas();
-    m_draw.setCanvas(nullptr);
-    const bool banded = m_banded;
+    // On a share renderer, which has no canvas: every band test records its rows and answers
+    // "outside", so nothing is drawn.
     m_banded = true;
     m_measuring = true;
     m_measureTop = INT_MAX;
@@ -210,8 +216,7 @@ void MapRenderer::measure(int i)
     if (twice)
         drawListed(i, 1);
     m_measuring = false;
-    m_banded = banded;
-    m_draw.setCanvas(canvas);
+    m_banded = false;
     source().m_reach[size_t(i)] = Reach{m_measureTop, m_measureBottom, twice};
 }
 

@@ -189,7 +189,8 @@ private:
     void finishCollect(bool sortLists);
     // Takes the source's settings and applied options (band and share renderers).
     void adoptSource(MapRenderer &source);
-    // Measures object i (drawBand's rows) into the source's reach table.
+    // Measures object i (drawBand's rows) into the source's reach table; on a share renderer
+    // during collectShare, which draws on no canvas.
     void measure(int i);
     // One listed object, in the blink colours when it blinks.
     void drawListed(int i, int pass);

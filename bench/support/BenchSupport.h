@@ -3,6 +3,7 @@
 // prints last ("name: value unit").
 
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,13 @@
 #include <vector>
 
 namespace bench {
+
+// Benchmarks run without a display unless a Qt platform is asked for; call before the application.
+inline void offscreenByDefault()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 inline double nowMs()
 {
