@@ -1,7 +1,6 @@
 #include "UpdateCheck.h"
 
 #include "SignedList.h"
-#include "UpdateInstall.h"
 #include "UpdateList.h"
 
 #include <QDir>
@@ -19,12 +18,9 @@ void TUpdateCheck::run()
     const QString sig = list + QStringLiteral(".sig");
     const auto fetch = [this](const QString &url, const QString &target, qint64 bound) {
         QFile::remove(target);
-        HttpDownloadRequest request = updateinstall::downloadRequest(url, target);
-        request.Proxy = Proxy;
-        request.StallSeconds = StallSeconds;
-        request.MaxAttempts = MaxAttempts;
-        request.RetryDelayMs = RetryDelayMs;
-        request.DeadlineMs = DeadlineMs;
+        HttpDownloadRequest request = Transfer;
+        request.Url = url;
+        request.TargetFile = target;
         request.MaxBytes = bound;
         request.StopRequested = &StopRequested;
         return http::download(request);

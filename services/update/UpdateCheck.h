@@ -24,14 +24,11 @@ public:
     QString SignatureUrl;
     QString Folder; // where the two files are kept while they are read (UPDATE/)
     QByteArray PublicKey;
-    HttpProxy Proxy;
+    // Proxy, limits and deadline of both downloads; address, target and size bound are set here.
+    HttpDownloadRequest Transfer;
     QStringList Log;
     QDate DatePublic;
     qint64 LastRelease = 0;
-    int StallSeconds = 30;
-    int MaxAttempts = 10;
-    int RetryDelayMs = 1000;
-    int DeadlineMs = 0;
     std::atomic<bool> StopRequested {false};
 
     // The result: the number of needed updates, or -1 with a Russian Error.

@@ -566,14 +566,14 @@ void TUpdateFrm::CountAvailableUpdates(std::function<void(int count)> done)
     check->SignatureUrl = m_settings.archiveUrl(signedlist::kSignatureName);
     check->Folder = updateinstall::updateFolder(workingFolder());
     check->PublicKey = m_settings.PublicKey;
-    check->Proxy = currentProxy();
+    check->Transfer.Proxy = currentProxy();
+    check->Transfer.StallSeconds = StallSeconds;
+    check->Transfer.MaxAttempts = MaxAttempts;
+    check->Transfer.RetryDelayMs = RetryDelayMs;
+    check->Transfer.DeadlineMs = deadlineFor(signedlist::kMaxListBytes);
     check->Log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
     check->DatePublic = datePublic();
     check->LastRelease = dm() && dm()->LogUpdate ? signedlist::lastRelease(*dm()->LogUpdate) : 0;
-    check->StallSeconds = StallSeconds;
-    check->MaxAttempts = MaxAttempts;
-    check->RetryDelayMs = RetryDelayMs;
-    check->DeadlineMs = deadlineFor(signedlist::kMaxListBytes);
     connect(check, &QThread::finished, this, [this, check, done = std::move(done)] {
         if (check->Count >= 0 && dm() && dm()->LogUpdate)
             signedlist::rememberRelease(*dm()->LogUpdate, check->Release);

@@ -49,6 +49,15 @@ protected:
         return r;
     }
 
+    // No local file, and a new server that answers with these faults.
+    void startAfresh(const std::vector<LoopbackServer::Fault> &faults)
+    {
+        QFile::remove(target);
+        server = std::make_unique<LoopbackServer>(served.path());
+        for (const auto &fault : faults)
+            server->addFault(fault);
+    }
+
     QTemporaryDir served, local;
     QByteArray content;
     std::unique_ptr<LoopbackServer> server;
@@ -120,10 +129,7 @@ TEST_F(HttpDownload, FailuresEndWithARussianMessage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(target);
-        server = std::make_unique<LoopbackServer>(served.path());
-        for (const auto &fault : c.faults)
-            server->addFault(fault);
+        startAfresh(c.faults);
         int retries = 0;
         HttpDownloadRequest r = request();
         r.StallSeconds = 1;
@@ -203,10 +209,7 @@ TEST_F(HttpDownload, BoundsEndEveryMisbehavingServer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(target);
-        server = std::make_unique<LoopbackServer>(served.path());
-        for (const Fault &fault : c.faults)
-            server->addFault(fault);
+        startAfresh(c.faults);
         HttpDownloadRequest r = request();
         r.MaxBytes = c.maxBytes;
         r.DeadlineMs = c.deadlineMs;
