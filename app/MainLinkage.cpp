@@ -516,21 +516,30 @@ bool TForm1::CheckForUpdates()
 {
     if (m_checkingUpdates)
         return false;
+    if (!m_updateService || !m_dm || !m_dm->ProjectTable->Active()
+        || !m_dm->ProjectTable->FieldByName(QStringLiteral("AutoUpdate")).AsBoolean()) {
+        showUpdateCount(0);
+        return false;
+    }
+    // The list is fetched on a worker: the window goes on while the server is slow or away.
     m_checkingUpdates = true;
-    const int count = m_updateService && m_dm && m_dm->ProjectTable->Active()
-            && m_dm->ProjectTable->FieldByName(QStringLiteral("AutoUpdate")).AsBoolean()
-        ? m_updateService->CountAvailableUpdates()
-        : 0;
-    m_checkingUpdates = false;
+    m_updateService->CountAvailableUpdates([this](int count) {
+        m_checkingUpdates = false;
+        showUpdateCount(count);
+    });
+    return true;
+}
+
+void TForm1::showUpdateCount(int count)
+{
     if (count > 0) {
         UpdateButton->setEnabled(true);
         UpdateButton->show();
         UpdateButton->setToolTip(QStringLiteral("Доступны обновления (%1)").arg(count));
-        return true;
+        return;
     }
     UpdateButton->setToolTip(QStringLiteral("Обновления недоступны"));
     UpdateButton->hide();
-    return false;
 }
 
 void TForm1::refreshAfterUpdate()

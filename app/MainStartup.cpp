@@ -286,6 +286,7 @@ void TForm1::createFrames()
     if (services.updateService && (m_updateService = services.updateService(*this, this))) {
         UpdateButton->setEnabled(true);
         connect(UpdateButton, &QToolButton::clicked, this, [this] { m_updateService->ShowUpdateWindow(); });
+        m_updateService->OnRunEnded = [this] { UpdateButton->setEnabled(false); };
     }
     if (services.reportService)
         m_reportService = services.reportService(*this, this);

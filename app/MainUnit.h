@@ -161,6 +161,8 @@ public:
     void ShowStartFirms();
     void ShowFirmArticle(TTableView *view) override;
     void ShowBannerFirm(int link);
+    // The availability check: started here, its count shown on the update button when it comes
+    // back from the worker. False when no check was started.
     bool CheckForUpdates();
     void PaintTicker();
     void LoadCursors();
@@ -325,6 +327,7 @@ private:
     double m_minScale = 0, m_maxScale = 0, m_findScale = 2;
     int32_t m_colorSelect = 0, m_colorSearch = 0;
     bool m_checkingUpdates = false;
+    void showUpdateCount(int count);
     UpdateService *m_updateService = nullptr; // online update window, when the service exists
     ReportService *m_reportService = nullptr; // error-report form, when the service exists
     BannerPlaces *m_banners = nullptr; // a child of the window

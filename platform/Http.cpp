@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 #include <curl/curl.h>
@@ -72,10 +74,28 @@ struct DownloadContext {
     qint64 received = 0; // bytes this transfer
     bool started = false;
     bool writeFailed = false;
+    bool tooLarge = false; // the answer would make the file larger than MaxBytes
+    qint64 lackingSpace = -1; // bytes needed that the disk has not got
     long refusedStatus = 0; // an error status whose body reached the write callback
     QElapsedTimer clock;
     qint64 lastReportMs = -1;
 };
+
+// Bytes free on the disk of the file's folder; unknown counts as plenty.
+qint64 freeSpace(const QString &file)
+{
+    const QStorageInfo storage(QFileInfo(file).absolutePath());
+    return storage.isValid() && storage.bytesAvailable() >= 0 ? storage.bytesAvailable()
+                                                              : std::numeric_limits<qint64>::max();
+}
+
+QString spaceText(const QString &file, qint64 need)
+{
+    return QStringLiteral("Недостаточно места на диске для %1: нужно %2 КБ, свободно %3 КБ")
+        .arg(QFileInfo(file).fileName())
+        .arg((need + 1023) / 1024)
+        .arg(freeSpace(file) / 1024);
+}
 
 size_t writeDownload(char *data, size_t size, size_t count, void *user)
 {
@@ -101,8 +121,22 @@ size_t writeDownload(char *data, size_t size, size_t count, void *user)
         curl_off_t length = -1;
         curl_easy_getinfo(ctx->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         ctx->total = length >= 0 ? ctx->offset + length : -1;
+        const qint64 limit = ctx->request->MaxBytes;
+        if (limit >= 0 && ctx->total > limit) {
+            ctx->tooLarge = true;
+            return 0;
+        }
+        const qint64 need = (ctx->total >= 0 ? ctx->total : limit) - ctx->offset;
+        if (need > 0 && need > freeSpace(ctx->request->TargetFile)) {
+            ctx->lackingSpace = need;
+            return 0;
+        }
         if (ctx->request->OnStart)
             ctx->request->OnStart(ctx->total, ctx->offset);
+    }
+    if (ctx->request->MaxBytes >= 0 && ctx->offset + qint64(bytes) > ctx->request->MaxBytes) {
+        ctx->tooLarge = true;
+        return 0;
     }
     if (ctx->file->write(data, qint64(bytes)) != qint64(bytes)) {
         ctx->writeFailed = true;
@@ -130,12 +164,18 @@ bool stopRequested(const HttpDownloadRequest &request)
     return request.StopRequested && request.StopRequested->load();
 }
 
-// Waits before a retry, waking early for a stop.
-void pause(const HttpDownloadRequest &request)
+// Milliseconds left of the download's deadline; -1 without one.
+qint64 timeLeft(const HttpDownloadRequest &request, const QElapsedTimer &since)
+{
+    return request.DeadlineMs > 0 ? std::max<qint64>(0, request.DeadlineMs - since.elapsed()) : -1;
+}
+
+// Waits before a retry, waking early for a stop and ending with the deadline.
+void pause(const HttpDownloadRequest &request, const QElapsedTimer &since)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < request.RetryDelayMs && !stopRequested(request))
+    while (clock.elapsed() < request.RetryDelayMs && !stopRequested(request) && timeLeft(request, since) != 0)
         QThread::msleep(20);
 }
 
@@ -167,8 +207,26 @@ HttpResult download(const HttpDownloadRequest &request)
         return failure(CURLE_URL_MALFORMAT, 0, QStringLiteral("Неверный адрес загрузки: %1").arg(request.Url));
     const QByteArray url = request.Url.toUtf8();
     const QByteArray agent = request.UserAgent.toUtf8();
+    const QString deadlineText = QStringLiteral("Загрузка %1 прервана: она не уложилась в отведённые %2 с")
+                                     .arg(QFileInfo(request.TargetFile).fileName())
+                                     .arg((request.DeadlineMs + 999) / 1000);
+    QElapsedTimer since;
+    since.start();
+    qint64 present = QFileInfo(request.TargetFile).size();
+    if (request.MaxBytes >= 0 && present > request.MaxBytes) {
+        // Left over from a larger file of the same name: nothing of it can be kept.
+        QFile::resize(request.TargetFile, 0);
+        present = 0;
+    }
+    if (request.MaxBytes >= 0 && request.MaxBytes - present > freeSpace(request.TargetFile))
+        return failure(CURLE_WRITE_ERROR, 0, spaceText(request.TargetFile, request.MaxBytes - present));
     int failures = 0;
+    qint64 longest = present; // the longest the file has been
+    qint64 progressMark = present; // `longest` when the count of failures last started anew
     for (;;) {
+        const qint64 left = timeLeft(request, since);
+        if (left == 0)
+            return failure(CURLE_OPERATION_TIMEDOUT, 0, deadlineText);
         QFile file(request.TargetFile);
         if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size()))
             return failure(CURLE_WRITE_ERROR, 0,
@@ -197,6 +255,8 @@ HttpResult download(const HttpDownloadRequest &request)
         curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, long(request.StallSeconds));
         curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(request.StallSeconds));
         curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 256L * 1024L);
+        if (left > 0)
+            curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, long(left));
         if (ctx.offset > 0)
             curl_easy_setopt(curl.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(ctx.offset));
 
@@ -217,11 +277,22 @@ HttpResult download(const HttpDownloadRequest &request)
         }
 
         QString message;
+        if (ctx.tooLarge) {
+            QFile::remove(request.TargetFile);
+            return failure(CURLE_FILESIZE_EXCEEDED, int(status),
+                QStringLiteral("Файл %1 больше допустимого размера (%2 байт)")
+                    .arg(QFileInfo(request.TargetFile).fileName())
+                    .arg(request.MaxBytes));
+        }
+        if (ctx.lackingSpace >= 0)
+            return failure(CURLE_WRITE_ERROR, int(status), spaceText(request.TargetFile, ctx.lackingSpace));
         if (ctx.writeFailed)
             return failure(CURLE_WRITE_ERROR, int(status),
                 QStringLiteral("Не удаётся записать файл %1").arg(request.TargetFile));
         if (code == CURLE_ABORTED_BY_CALLBACK || stopRequested(request))
             return failure(code, int(status), QStringLiteral("Загрузка остановлена"));
+        if (code == CURLE_OPERATION_TIMEDOUT && timeLeft(request, since) == 0)
+            return failure(code, int(status), deadlineText);
         if (code == CURLE_OPERATION_TIMEDOUT)
             return failure(code, int(status),
                 QStringLiteral("Загрузка прервана: сервер не передаёт данные %1 с").arg(request.StallSeconds));
@@ -258,14 +329,21 @@ HttpResult download(const HttpDownloadRequest &request)
         } else {
             message = curlText(code, errorText);
         }
-        // A transfer that brought bytes was not a failure of the connection as a whole.
-        failures = ctx.received > 0 ? 1 : failures + 1;
+        // A cut after real progress is not a failure of the connection as a whole; a few bytes
+        // before each cut are no progress.
+        longest = std::max(longest, ctx.offset);
+        if (longest - progressMark >= request.ProgressBytes) {
+            progressMark = longest;
+            failures = 1;
+        } else {
+            ++failures;
+        }
         if (failures >= request.MaxAttempts)
             return failure(code, int(status),
                 QStringLiteral("Загрузка не удалась после %1 попыток: %2").arg(request.MaxAttempts).arg(message));
         if (request.OnRetry)
             request.OnRetry(int(code), message);
-        pause(request);
+        pause(request, since);
         if (stopRequested(request))
             return failure(CURLE_ABORTED_BY_CALLBACK, int(status), QStringLiteral("Загрузка остановлена"));
     }

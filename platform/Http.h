@@ -31,8 +31,17 @@ struct HttpDownloadRequest {
     HttpProxy Proxy;
     // A transfer that receives nothing for this long ends the download.
     int StallSeconds = 30;
-    // Transfers tried in all (the first one and the retries after a cut).
+    // Transfers tried one after another without progress (the first one and the retries after a
+    // cut). The count starts anew only once the file has grown by ProgressBytes beyond the
+    // longest it has been, so a server that drips a few bytes and drops the connection runs out
+    // of attempts instead of keeping the download going for ever.
     int MaxAttempts = 10;
+    qint64 ProgressBytes = 16 * 1024;
+    // The most the file may hold (-1: no bound). A larger answer, declared or sent, ends the
+    // download at once and deletes the file; so does a bound larger than the free disk space.
+    qint64 MaxBytes = -1;
+    // The whole download, retries included, ends after this many milliseconds (0: no deadline).
+    int DeadlineMs = 0;
     // Pause before a retry.
     int RetryDelayMs = 1000;
     // Set from another thread to stop; checked while the transfer runs.
@@ -60,7 +69,9 @@ namespace http {
 // Downloads Url into TargetFile. A TargetFile that exists and is not empty is resumed from its
 // length with a range request; a server that ignores the range sends the whole file again and
 // the partial one is replaced. Cuts are retried from the current length; error statuses 4xx end
-// the download at once, 5xx are retried. A stop or a stall ends it with the partial file kept.
+// the download at once, 5xx are retried. A stop, a stall or the deadline ends it with the
+// partial file kept. The free disk space is checked before the first byte is written, against
+// MaxBytes or the size the server declares.
 HttpResult download(const HttpDownloadRequest &request);
 
 // POSTs `body` as "application/x-www-form-urlencoded" with HTTP/1.0, "Accept: */*" and the user

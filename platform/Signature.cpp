@@ -11,14 +11,25 @@ bool ready()
     return ok;
 }
 
+void feed(crypto_sign_state &state, const char *data, qint64 size)
+{
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(data), size_t(size));
+}
+
+// Feeds the name and a zero byte into the prehashed state.
+void absorbName(crypto_sign_state &state, const QString &name)
+{
+    const QByteArray header = name.toUtf8() + QByteArray(1, '\0');
+    feed(state, header.constData(), header.size());
+}
+
 // Feeds the name, a zero byte and the file's bytes into the prehashed state.
 bool absorb(crypto_sign_state &state, const QString &name, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray header = name.toUtf8() + QByteArray(1, '\0');
-    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(header.constData()), size_t(header.size()));
+    absorbName(state, name);
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(buffer.data(), buffer.size());
@@ -26,8 +37,31 @@ bool absorb(crypto_sign_state &state, const QString &name, const QString &path)
             return false;
         if (n == 0)
             return true;
-        crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(buffer.constData()), size_t(n));
+        feed(state, buffer.constData(), n);
     }
+}
+
+QByteArray create(crypto_sign_state &state, const QByteArray &secretKey)
+{
+    QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
+    crypto_sign_final_create(&state, reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+        reinterpret_cast<const unsigned char *>(secretKey.constData()));
+    return signature;
+}
+
+bool check(crypto_sign_state &state, const QByteArray &publicKey, const QByteArray &signature)
+{
+    QByteArray copy = signature; // the call takes a non-const pointer
+    return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char *>(copy.data()),
+               reinterpret_cast<const unsigned char *>(publicKey.constData()))
+        == 0;
+}
+
+bool canSign(const QByteArray &secretKey) { return ready() && secretKey.size() == crypto_sign_SECRETKEYBYTES; }
+
+bool canVerify(const QByteArray &publicKey, const QByteArray &signature)
+{
+    return ready() && publicKey.size() == crypto_sign_PUBLICKEYBYTES && signature.size() == crypto_sign_BYTES;
 }
 
 } // namespace
@@ -48,30 +82,46 @@ KeyPair generateKeyPair()
 
 QByteArray signFile(const QByteArray &secretKey, const QString &name, const QString &path)
 {
-    if (!ready() || secretKey.size() != crypto_sign_SECRETKEYBYTES)
+    if (!canSign(secretKey))
         return {};
     crypto_sign_state state;
     crypto_sign_init(&state);
     if (!absorb(state, name, path))
         return {};
-    QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
-    crypto_sign_final_create(&state, reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-        reinterpret_cast<const unsigned char *>(secretKey.constData()));
-    return signature;
+    return create(state, secretKey);
+}
+
+QByteArray signData(const QByteArray &secretKey, const QString &name, const QByteArray &data)
+{
+    if (!canSign(secretKey))
+        return {};
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    absorbName(state, name);
+    feed(state, data.constData(), data.size());
+    return create(state, secretKey);
 }
 
 bool verifyFile(const QByteArray &publicKey, const QString &name, const QString &path, const QByteArray &signature)
 {
-    if (!ready() || publicKey.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES)
+    if (!canVerify(publicKey, signature))
         return false;
     crypto_sign_state state;
     crypto_sign_init(&state);
     if (!absorb(state, name, path))
         return false;
-    QByteArray copy = signature; // the call takes a non-const pointer
-    return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char *>(copy.data()),
-               reinterpret_cast<const unsigned char *>(publicKey.constData()))
-        == 0;
+    return check(state, publicKey, signature);
+}
+
+bool verifyData(const QByteArray &publicKey, const QString &name, const QByteArray &data, const QByteArray &signature)
+{
+    if (!canVerify(publicKey, signature))
+        return false;
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    absorbName(state, name);
+    feed(state, data.constData(), data.size());
+    return check(state, publicKey, signature);
 }
 
 QString toText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); }

@@ -22,6 +22,10 @@ QByteArray signFile(const QByteArray &secretKey, const QString &name, const QStr
 // these bytes.
 bool verifyFile(const QByteArray &publicKey, const QString &name, const QString &path, const QByteArray &signature);
 
+// The same over bytes held in memory: what signFile/verifyFile give for a file of these bytes.
+QByteArray signData(const QByteArray &secretKey, const QString &name, const QByteArray &data);
+bool verifyData(const QByteArray &publicKey, const QString &name, const QByteArray &data, const QByteArray &signature);
+
 // Base64 text of a key or a signature, and back (empty on bad text).
 QString toText(const QByteArray &bytes);
 QByteArray fromText(const QString &text);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -63,7 +65,7 @@ bool isSafeEntryName(const QString &name)
 }
 
 bool extractAll(const QString &archivePath, const QString &password, const QString &folder, QStringList *written,
-    QString *error)
+    QString *error, const ExtractLimits &limits)
 {
     int openError = 0;
     Archive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
@@ -77,8 +79,24 @@ bool extractAll(const QString &archivePath, const QString &password, const QStri
     if (!password.isEmpty())
         zip_set_default_password(archive.get(), password.toUtf8().constData());
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const QString archiveName = QFileInfo(archivePath).fileName();
+    if (count > limits.MaxEntries)
+        return fail(error, QStringLiteral("Архив %1 отклонён: в нём %2 файлов, допустимо не больше %3")
+                               .arg(archiveName)
+                               .arg(count)
+                               .arg(limits.MaxEntries));
     // The whole list is checked first, so a refused archive writes nothing.
+    qint64 declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+            declared += qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(limits.MaxTotalBytes) + 1));
+            if (declared > limits.MaxTotalBytes)
+                return fail(error, QStringLiteral("Архив %1 отклонён: он распаковывается больше чем в %2 байт")
+                                       .arg(archiveName)
+                                       .arg(limits.MaxTotalBytes));
+        }
         const char *raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
         if (!isSafeEntryName(name) || isLink(archive.get(), zip_uint64_t(i)))
@@ -88,6 +106,13 @@ bool extractAll(const QString &archivePath, const QString &password, const QStri
     const QDir root(folder);
     if (!root.exists() && !QDir().mkpath(folder))
         return fail(error, QStringLiteral("Не удаётся создать папку %1").arg(folder));
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && declared > storage.bytesAvailable())
+        return fail(error, QStringLiteral("Недостаточно места на диске, чтобы распаковать %1: нужно %2 КБ, свободно %3 КБ")
+                               .arg(archiveName)
+                               .arg((declared + 1023) / 1024)
+                               .arg(storage.bytesAvailable() / 1024));
+    qint64 unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
         const QString target = root.filePath(name);
@@ -112,6 +137,11 @@ bool extractAll(const QString &archivePath, const QString &password, const QStri
                                        .arg(name, QString::fromUtf8(zip_file_strerror(entry.get()))));
             if (n == 0)
                 break;
+            unpacked += n;
+            if (unpacked > limits.MaxTotalBytes)
+                return fail(error, QStringLiteral("Архив %1 отклонён: он распаковывается больше чем в %2 байт")
+                                       .arg(archiveName)
+                                       .arg(limits.MaxTotalBytes));
             if (out.write(buffer.constData(), n) != n)
                 return fail(error, QStringLiteral("Не удаётся записать %1: %2").arg(target, out.errorString()));
         }

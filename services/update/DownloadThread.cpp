@@ -31,6 +31,9 @@ void TDownloadThread::run()
     request.StallSeconds = StallSeconds;
     request.MaxAttempts = MaxAttempts;
     request.RetryDelayMs = RetryDelayMs;
+    request.MaxBytes = MaxBytes;
+    request.DeadlineMs = DeadlineMs;
+    request.ProgressBytes = ProgressBytes;
     request.StopRequested = &StopRequested;
     if (OnStart)
         request.OnStart = [this](qint64 total, qint64 done) { toInterface([this, total, done] { OnStart(total, done); }); };

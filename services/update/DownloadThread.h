@@ -29,6 +29,11 @@ public:
     int StallSeconds = 30;
     int MaxAttempts = 10;
     int RetryDelayMs = 1000;
+    // Bounds of the download (see HttpDownloadRequest): the most the file may hold, the deadline
+    // of the whole download, the growth that counts as progress.
+    qint64 MaxBytes = -1;
+    int DeadlineMs = 0;
+    qint64 ProgressBytes = 16 * 1024;
     std::atomic<bool> StopRequested {false};
     std::atomic<bool> Finished {false};
 

@@ -4,6 +4,8 @@
 #include "DownloadThread.h"
 #include "GuideServices.h"
 #include "MessageHook.h"
+#include "UpdateChain.h"
+#include "UpdateCheck.h"
 #include "UpdateInstall.h"
 #include "UpdateMerge.h"
 
@@ -28,11 +30,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
 const QString kCaption = QStringLiteral("Обновление");
-constexpr qint64 kMaxListBytes = 1 << 20;
 
 // The link line: red while the mouse is over it.
 class LinkLabel : public QLabel
@@ -152,6 +154,7 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
 
 TUpdateFrm::~TUpdateFrm()
 {
+    delete m_check; // stops and waits
     if (m_thread) {
         m_thread->StopRequested = true;
         m_thread->wait();
@@ -195,8 +198,14 @@ void TUpdateFrm::readProxy()
         return;
     config.First();
     const QString server = config.FieldByName(QStringLiteral("ProxyServer")).AsString().trimmed();
-    if (server.isEmpty())
+    if (server.isEmpty()) {
+        // An emptied server means no proxy from now on.
+        UseProxy = false;
+        ProxyServer.clear();
+        ProxyPort.clear();
+        m_configLogin = {};
         return;
+    }
     UseProxy = true;
     ProxyServer = server;
     m_configLogin = {config.FieldByName(QStringLiteral("User")).AsString().trimmed(),
@@ -251,7 +260,7 @@ void TUpdateFrm::FetchUpdateList()
     }
     const QString list = QDir(updateinstall::updateFolder(workingFolder())).filePath(QStringLiteral("list.upd"));
     QFile::remove(list);
-    TDownloadThread *thread = newDownload(m_settings.listUrl(), list);
+    TDownloadThread *thread = newDownload(m_settings.listUrl(), list, signedlist::kMaxListBytes);
     thread->OnDone = [this] { ListReady = true; };
     thread->OnFail = [this](int, const QString &message) {
         m_lastFailure = QStringLiteral("Не удаётся получить список обновлений: ") + message;
@@ -263,29 +272,47 @@ void TUpdateFrm::FetchUpdateList()
     thread->start();
 }
 
-TDownloadThread *TUpdateFrm::newDownload(const QString &url, const QString &target)
+int TUpdateFrm::deadlineFor(qint64 maxBytes) const
+{
+    const qint64 transfer = maxBytes > 0 && SlowestBytesPerSecond > 0 ? maxBytes * 1000 / SlowestBytesPerSecond : 0;
+    return int(std::min<qint64>(qint64(DeadlineMs) + transfer, std::numeric_limits<int>::max()));
+}
+
+HttpProxy TUpdateFrm::currentProxy()
+{
+    HttpProxy proxy;
+    if (UseProxy) {
+        proxy.Server = ProxyServer;
+        proxy.Port = ProxyPort;
+        // Asked here, on the interface thread: the store and the data module live on it.
+        const std::pair<QString, QString> login = proxyCredentials()();
+        proxy.Credentials = [login] { return login; };
+    }
+    return proxy;
+}
+
+TDownloadThread *TUpdateFrm::newDownload(const QString &url, const QString &target, qint64 maxBytes)
 {
     auto *thread = new TDownloadThread(this);
     thread->Url = url;
     thread->TargetFile = target;
+    const HttpProxy proxy = currentProxy();
     thread->UseProxy = UseProxy;
-    thread->ProxyServer = ProxyServer;
-    thread->ProxyPort = ProxyPort;
-    if (UseProxy) {
-        // Asked here, on the interface thread: the store and the data module live on it.
-        const std::pair<QString, QString> login = proxyCredentials()();
-        thread->ProxyCredentials = [login] { return login; };
-    }
+    thread->ProxyServer = proxy.Server;
+    thread->ProxyPort = proxy.Port;
+    thread->ProxyCredentials = proxy.Credentials;
     thread->StallSeconds = StallSeconds;
     thread->MaxAttempts = MaxAttempts;
     thread->RetryDelayMs = RetryDelayMs;
+    thread->MaxBytes = maxBytes;
+    thread->DeadlineMs = deadlineFor(maxBytes);
     return thread;
 }
 
-HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgress)
+HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgress, qint64 maxBytes)
 {
-    TDownloadThread *thread
-        = newDownload(m_settings.archiveUrl(name), QDir(updateinstall::updateFolder(workingFolder())).filePath(name));
+    TDownloadThread *thread = newDownload(m_settings.archiveUrl(name),
+        QDir(updateinstall::updateFolder(workingFolder())).filePath(name), maxBytes);
     if (showFileProgress) {
         thread->OnStart = [this](qint64 total, qint64 done) {
             FileBar->setMaximum(int(std::max<qint64>(total, 0) / 1024));
@@ -318,7 +345,7 @@ bool TUpdateFrm::downloadArchive(const TDownloadFiles &entry)
     const QString folder = updateinstall::updateFolder(workingFolder());
     const QString sigName = entry.FileName + QStringLiteral(".sig");
     QFile::remove(QDir(folder).filePath(sigName));
-    HttpResult result = downloadAndWait(sigName, false);
+    HttpResult result = downloadAndWait(sigName, false, signedlist::kMaxSignatureBytes);
     if (!result.Ok) {
         QFile::remove(QDir(folder).filePath(sigName));
         m_lastFailure = result.HttpStatus == 404
@@ -329,8 +356,10 @@ bool TUpdateFrm::downloadArchive(const TDownloadFiles &entry)
     }
     if (m_stop)
         return false;
-    result = downloadAndWait(entry.FileName, true);
+    // No more than the signed list announces: a larger answer is not the publisher's archive.
+    result = downloadAndWait(entry.FileName, true, m_signedList.size(entry.FileName));
     if (!result.Ok) {
+        QFile::remove(QDir(folder).filePath(sigName)); // fetched anew with the next try
         m_lastFailure = QStringLiteral("Ошибка загрузки %1: %2").arg(entry.FileName, result.Message);
         addLog(m_lastFailure);
     }
@@ -377,12 +406,12 @@ void TUpdateFrm::RunUpdate()
         return;
     m_running = true;
     ListReady = false;
-    QStringList lines;
-    {
-        QFile list(QDir(updateinstall::updateFolder(workingFolder())).filePath(QStringLiteral("list.upd")));
-        if (list.open(QIODevice::ReadOnly))
-            lines = updatelist::splitList(list.read(kMaxListBytes));
+    if (!takeSignedList()) {
+        m_running = false;
+        finishRun();
+        return;
     }
+    const QStringList lines = m_signedList.Lines;
     const QDate installed = datePublic();
     if (!lines.isEmpty()) {
         TotalBar->setRange(0, 4 * int(lines.size()));
@@ -401,9 +430,17 @@ void TUpdateFrm::RunUpdate()
         return;
     }
 
+    const updatechain::TChain chain = updatechain::dataChain(m_list, installed);
+    if (!chain.Ok) {
+        m_lastFailure = chain.Error;
+        addLog(chain.Error);
+        m_running = false;
+        finishRun();
+        return;
+    }
     std::vector<TDownloadFiles> unpacked;
     const QString folder = updateinstall::updateFolder(workingFolder());
-    for (const TDownloadFiles &entry : m_list) {
+    for (const TDownloadFiles &entry : chain.Entries) {
         if (m_stop)
             break;
         addLog(QStringLiteral("Процесс обновления запущен: ") + entry.FileName);
@@ -453,8 +490,11 @@ void TUpdateFrm::finishRun()
     StopButton->setVisible(false);
     CloseButton->setVisible(true);
     m_list.clear();
+    m_signedList = {};
     if (Installed)
         afterInstall();
+    if (m_lastFailure.isEmpty() && OnRunEnded)
+        OnRunEnded();
     if (Installed)
         messages::show(messages::Kind::Information, kCaption, QStringLiteral("Новые измeнения были установлены!"));
     else if (!m_lastFailure.isEmpty())
@@ -488,26 +528,60 @@ void TUpdateFrm::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-int TUpdateFrm::CountAvailableUpdates()
+bool TUpdateFrm::takeSignedList()
 {
-    if (m_settings.Server.isEmpty())
-        return -1;
-    const QString list = QDir(updateinstall::updateFolder(workingFolder())).filePath(QStringLiteral("list.upd"));
-    QFile::remove(list);
-    HttpDownloadRequest request = updateinstall::downloadRequest(m_settings.listUrl(), list);
-    if (UseProxy) {
-        request.Proxy.Server = ProxyServer;
-        request.Proxy.Port = ProxyPort;
-        request.Proxy.Credentials = proxyCredentials();
+    const QString folder = updateinstall::updateFolder(workingFolder());
+    const QString sig = QDir(folder).filePath(signedlist::kSignatureName);
+    QFile::remove(sig);
+    // A missing signature (404) is an unsigned list, which the check names as such.
+    const HttpResult fetched = downloadAndWait(signedlist::kSignatureName, false, signedlist::kMaxSignatureBytes);
+    signedlist::TListCheck checked;
+    if (!fetched.Ok && fetched.HttpStatus != 404)
+        checked.Error = QStringLiteral("Не удаётся получить подпись списка обновлений: ") + fetched.Message;
+    else
+        checked = signedlist::checkFiles(m_settings.PublicKey, QDir(folder).filePath(QStringLiteral("list.upd")), sig,
+            dm() && dm()->LogUpdate ? signedlist::lastRelease(*dm()->LogUpdate) : 0);
+    QFile::remove(sig);
+    if (!checked.Ok) {
+        m_lastFailure = checked.Error;
+        addLog(checked.Error);
+        return false;
     }
-    request.StallSeconds = StallSeconds;
-    request.MaxAttempts = MaxAttempts;
-    request.RetryDelayMs = RetryDelayMs;
-    if (!http::download(request).Ok)
-        return -1;
-    QFile file(list);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QStringList log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
-    return int(updatelist::neededUpdates(updatelist::splitList(file.read(kMaxListBytes)), log, datePublic()).size());
+    m_signedList = checked.List;
+    if (dm() && dm()->LogUpdate)
+        signedlist::rememberRelease(*dm()->LogUpdate, m_signedList.Release);
+    return true;
+}
+
+void TUpdateFrm::CountAvailableUpdates(std::function<void(int count)> done)
+{
+    if (m_settings.Server.isEmpty() || m_check) {
+        done(-1);
+        return;
+    }
+    // The proxy as the settings hold it now, whether or not this window was ever shown.
+    readProxy();
+    auto *check = new TUpdateCheck(this);
+    check->ListUrl = m_settings.listUrl();
+    check->SignatureUrl = m_settings.archiveUrl(signedlist::kSignatureName);
+    check->Folder = updateinstall::updateFolder(workingFolder());
+    check->PublicKey = m_settings.PublicKey;
+    check->Transfer.Proxy = currentProxy();
+    check->Transfer.StallSeconds = StallSeconds;
+    check->Transfer.MaxAttempts = MaxAttempts;
+    check->Transfer.RetryDelayMs = RetryDelayMs;
+    check->Transfer.DeadlineMs = deadlineFor(signedlist::kMaxListBytes);
+    check->Log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
+    check->DatePublic = datePublic();
+    check->LastRelease = dm() && dm()->LogUpdate ? signedlist::lastRelease(*dm()->LogUpdate) : 0;
+    connect(check, &QThread::finished, this, [this, check, done = std::move(done)] {
+        if (check->Count >= 0 && dm() && dm()->LogUpdate)
+            signedlist::rememberRelease(*dm()->LogUpdate, check->Release);
+        const int count = check->Count;
+        m_check.clear();
+        check->deleteLater();
+        done(count);
+    });
+    m_check = check;
+    check->start();
 }

@@ -6,6 +6,7 @@
 // database's LogUpdate.
 
 #include "Http.h"
+#include "SignedList.h"
 #include "UpdateList.h"
 #include "UpdateService.h"
 #include "UpdateSettings.h"
@@ -25,6 +26,7 @@ class QRadioButton;
 class QTimer;
 class TDM;
 class TDownloadThread;
+class TUpdateCheck;
 
 class TUpdateFrm : public QDialog, public UpdateService
 {
@@ -35,7 +37,7 @@ public:
 
     // UpdateService
     void ShowUpdateWindow() override;
-    int CountAvailableUpdates() override;
+    void CountAvailableUpdates(std::function<void(int count)> done) override;
 
     // Proxy login and password for the downloads, asked on the interface thread when a download
     // starts; by default the login of config.adt and a password still kept there from earlier
@@ -48,6 +50,10 @@ public:
     int StallSeconds = 30;
     int MaxAttempts = 10;
     int RetryDelayMs = 1000;
+    // Deadlines: the list and a signature get DeadlineMs; an archive gets DeadlineMs and the time
+    // its announced size takes at SlowestBytesPerSecond.
+    int DeadlineMs = 120000;
+    int SlowestBytesPerSecond = 4096;
     // Where gradnik-updater is (default: beside the program).
     QString UpdaterProgram;
 
@@ -88,9 +94,15 @@ private:
     void saveSource();
     // Runs one download on a thread and waits for it while processing messages. True on success;
     // a failure has been written to the log.
-    HttpResult downloadAndWait(const QString &name, bool showFileProgress);
+    HttpResult downloadAndWait(const QString &name, bool showFileProgress, qint64 maxBytes = -1);
     // A download thread with the window's proxy and limits.
-    TDownloadThread *newDownload(const QString &url, const QString &target);
+    TDownloadThread *newDownload(const QString &url, const QString &target, qint64 maxBytes);
+    int deadlineFor(qint64 maxBytes) const;
+    // Fetches the list's signature and takes the downloaded list when it is signed, not older than
+    // the last one taken and whole (SignedList.h). False when refused; the reason is in the log.
+    bool takeSignedList();
+    // The proxy settings as a transfer takes them, the login asked for now.
+    HttpProxy currentProxy();
     bool downloadArchive(const TDownloadFiles &entry);
     void installProgramUpdate(const TDownloadFiles &entry);
     void finishRun();
@@ -101,6 +113,8 @@ private:
     GuideServices &m_services;
     TUpdateSettings m_settings;
     std::vector<TDownloadFiles> m_list;
+    signedlist::TSignedList m_signedList; // the list of this run, as taken
+    QPointer<TUpdateCheck> m_check; // the availability check under way
     QTimer *m_timer = nullptr;
     QPointer<TDownloadThread> m_thread;
     bool m_running = false;

@@ -1,11 +1,13 @@
 #include "Publish.h"
 
 #include "Signature.h"
+#include "SignedList.h"
 #include "TableEngine.h"
 #include "TableSql.h"
 #include "UpdateList.h"
 #include "Zip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,22 @@ bool openExisting(TDatabase &db, const QString &file, const QString &password, Q
     if (db.Open(false) != TOpenStatus::Opened)
         return fail(error, QStringLiteral("База %1 не открывается: %2").arg(file, db.LastError()));
     return true;
+}
+
+bool readSecretKey(const QString &keyFile, QByteArray &secret, QString *error)
+{
+    QFile key(keyFile);
+    if (!key.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("Не удаётся прочитать ключ %1").arg(keyFile));
+    secret = signature::fromText(QString::fromLatin1(key.read(4096)));
+    return true;
+}
+
+// Replaces a file with the bytes, all or nothing.
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 QDate datePublic(TDatabase &db)
@@ -245,10 +263,9 @@ QString archiveName(QChar kind, const QDate &from, const QDate &to)
 bool publishArchive(const QString &folder, const QString &name, const QStringList &files, const QString &password,
     const QString &keyFile, QString *error)
 {
-    QFile key(keyFile);
-    if (!key.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("Не удаётся прочитать ключ %1").arg(keyFile));
-    const QByteArray secret = signature::fromText(QString::fromLatin1(key.readAll()));
+    QByteArray secret;
+    if (!readSecretKey(keyFile, secret, error))
+        return false;
     const QString updates = QDir(folder).filePath(QStringLiteral("update"));
     if (!QDir().mkpath(updates))
         return fail(error, QStringLiteral("Не удаётся создать папку %1").arg(updates));
@@ -261,28 +278,40 @@ bool publishArchive(const QString &folder, const QString &name, const QStringLis
     const QByteArray sig = signature::signFile(secret, name, archive);
     if (sig.isEmpty())
         return fail(error, QStringLiteral("Не удаётся подписать архив: ключ %1 не подходит").arg(keyFile));
-    QSaveFile sigFile(archive + QStringLiteral(".sig"));
-    if (!sigFile.open(QIODevice::WriteOnly) || sigFile.write(signature::toText(sig).toLatin1() + '\n') < 0
-        || !sigFile.commit())
+    if (!writeWhole(archive + QStringLiteral(".sig"), signature::toText(sig).toLatin1() + '\n'))
         return fail(error, QStringLiteral("Не удаётся записать подпись архива %1").arg(name));
     return true;
 }
 
-bool writeIndex(const QString &folder, QStringList *names, QString *error)
+bool writeIndex(const QString &folder, const QString &keyFile, QStringList *names, QString *error)
 {
+    QByteArray secret;
+    if (!readSecretKey(keyFile, secret, error))
+        return false;
     const QDir updates(QDir(folder).filePath(QStringLiteral("update")));
+    std::vector<std::pair<QString, qint64>> archives;
     QStringList list;
     for (const QString &file : updates.entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name)) {
         TDownloadFiles entry;
-        if (updatelist::parseLine(file, entry))
+        if (updatelist::parseLine(file, entry)) {
             list << file;
+            archives.emplace_back(file, QFileInfo(updates.filePath(file)).size());
+        }
     }
-    QSaveFile index(updates.filePath(QStringLiteral("index.php")));
-    if (!index.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Не удаётся записать %1").arg(index.fileName()));
-    index.write(list.join(QStringLiteral("\r\n")).toLatin1() + (list.isEmpty() ? "" : "\r\n"));
-    if (!index.commit())
-        return fail(error, QStringLiteral("Не удаётся записать %1").arg(index.fileName()));
+    // The release grows with every publication: past the one before, and with the clock, so that
+    // a folder made anew still outnumbers what the clients have taken.
+    QFile previous(updates.filePath(signedlist::kListName));
+    const qint64 before = previous.open(QIODevice::ReadOnly) ? signedlist::releaseOf(previous.read(signedlist::kMaxListBytes)) : 0;
+    const qint64 now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLongLong();
+    const QByteArray text = signedlist::compose(std::max(before + 1, now), archives);
+    const QByteArray sig = signature::signData(secret, signedlist::kListName, text);
+    if (sig.isEmpty())
+        return fail(error, QStringLiteral("Не удаётся подписать список: ключ %1 не подходит").arg(keyFile));
+    // The signature first: a client that fetches between the two writes sees a mismatch and is
+    // refused, never an old list with a new signature taken.
+    if (!writeWhole(updates.filePath(signedlist::kSignatureName), signature::toText(sig).toLatin1() + '\n')
+        || !writeWhole(updates.filePath(signedlist::kListName), text))
+        return fail(error, QStringLiteral("Не удаётся записать список в %1").arg(updates.path()));
     if (names)
         *names = list;
     return true;

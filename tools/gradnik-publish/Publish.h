@@ -1,7 +1,7 @@
 #pragma once
 // The publisher's side of the online update: keys, update databases made from two states of the
 // data, signed archives and the list the clients read. The published folder holds only static
-// files (update/index.php, the archives and their .sig files), so any web server can serve it.
+// files (update/index.php and its .sig, the archives and their .sig files), so any web server can serve it.
 
 #include <QDate>
 #include <QString>
@@ -35,7 +35,9 @@ QString archiveName(QChar kind, const QDate &from, const QDate &to);
 bool publishArchive(const QString &folder, const QString &name, const QStringList &files, const QString &password,
     const QString &keyFile, QString *error);
 
-// Writes folder/update/index.php: the archive names of folder/update, one a line.
-bool writeIndex(const QString &folder, QStringList *names, QString *error);
+// Writes folder/update/index.php, the signed list of the archives of folder/update (SignedList.h):
+// a release number above the one before, the size of each archive and its name, and beside it
+// index.php.sig, signed with the secret key of KEYFILE.
+bool writeIndex(const QString &folder, const QString &keyFile, QStringList *names, QString *error);
 
 } // namespace publish

@@ -3,7 +3,7 @@
 //   gradnik-publish keygen KEYFILE
 //   gradnik-publish diff OLD.dat NEW.dat --key KEYFILE --ini gradnik.ini --out FOLDER
 //   gradnik-publish program FILE... --key KEYFILE --ini gradnik.ini --out FOLDER [--date YYYYMMDD]
-//   gradnik-publish index FOLDER
+//   gradnik-publish index FOLDER --key KEYFILE
 
 #include "Publish.h"
 #include "UpdateList.h"
@@ -23,7 +23,7 @@ const char *const kUsage
       "                                              архив обновления данных с подписью в ПАПКА/update\n"
       "  gradnik-publish program ФАЙЛ... --key КЛЮЧ --ini gradnik.ini --out ПАПКА [--date ГГГГММДД]\n"
       "                                              архив обновления программы с подписью\n"
-      "  gradnik-publish index ПАПКА                 пишет ПАПКА/update/index.php, список архивов\n"
+      "  gradnik-publish index ПАПКА --key КЛЮЧ      пишет ПАПКА/update/index.php, подписанный список архивов\n"
       "Пароль архивов — пароль базы из gradnik.ini (раздел [Database], ключ Password).\n";
 
 QTextStream &out()
@@ -117,8 +117,10 @@ int main(int argc, char **argv)
     if (command == QLatin1String("index")) {
         if (o.positional.size() != 1)
             return usage(QStringLiteral("index ждёт папку публикации"));
+        if (o.key.isEmpty())
+            return usage(QStringLiteral("index ждёт ключ --key: список подписывается"));
         QStringList names;
-        if (!publish::writeIndex(o.positional[0], &names, &error))
+        if (!publish::writeIndex(o.positional[0], o.key, &names, &error))
             return failWith(error);
         out() << "index.php: " << names.size() << " архив(ов)\n";
         for (const QString &n : names)

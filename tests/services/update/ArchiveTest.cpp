@@ -84,6 +84,41 @@ TEST(Archive, EntriesLeavingTheFolderRefuseTheWholeArchive)
     }
 }
 
+TEST(Archive, TooManyEntriesOrTooManyBytesRefuseTheWholeArchive)
+{
+    QTemporaryDir dir;
+    const QString big = writeFile(dir.filePath(QStringLiteral("in/U.DAT")), QByteArray(100000, 'x'));
+    const QString small = writeFile(dir.filePath(QStringLiteral("in/a.txt")), "a");
+    const QString archive = dir.filePath(QStringLiteral("u.zip"));
+    QString error;
+    ASSERT_TRUE(ziparchive::create(archive,
+        {{QStringLiteral("U.DAT"), big}, {QStringLiteral("a.txt"), small}, {QStringLiteral("b.txt"), small}},
+        QStringLiteral("Pa55word10"), &error));
+    struct Case {
+        const char *name;
+        ziparchive::ExtractLimits limits;
+        const char *refusal; // empty: unpacked
+    };
+    const Case cases[] = {
+        {"within the bounds", {.MaxEntries = 3, .MaxTotalBytes = 100002}, ""},
+        {"one entry too many", {.MaxEntries = 2, .MaxTotalBytes = 1 << 20}, "допустимо не больше 2"},
+        {"one byte too many", {.MaxEntries = 3, .MaxTotalBytes = 100001}, "больше чем в 100001 байт"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromUtf8(c.name));
+        QStringList written;
+        const bool ok = ziparchive::extractAll(archive, QStringLiteral("Pa55word10"), target, &written, &error, c.limits);
+        EXPECT_EQ(ok, !*c.refusal) << error.toStdString();
+        if (*c.refusal) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        } else {
+            EXPECT_EQ(written.size(), 3);
+        }
+    }
+}
+
 TEST(Signature, OnlyTheUntouchedFileUnderItsNameVerifies)
 {
     QTemporaryDir dir;

@@ -49,6 +49,15 @@ protected:
         return r;
     }
 
+    // No local file, and a new server that answers with these faults.
+    void startAfresh(const std::vector<LoopbackServer::Fault> &faults)
+    {
+        QFile::remove(target);
+        server = std::make_unique<LoopbackServer>(served.path());
+        for (const auto &fault : faults)
+            server->addFault(fault);
+    }
+
     QTemporaryDir served, local;
     QByteArray content;
     std::unique_ptr<LoopbackServer> server;
@@ -120,10 +129,7 @@ TEST_F(HttpDownload, FailuresEndWithARussianMessage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(target);
-        server = std::make_unique<LoopbackServer>(served.path());
-        for (const auto &fault : c.faults)
-            server->addFault(fault);
+        startAfresh(c.faults);
         int retries = 0;
         HttpDownloadRequest r = request();
         r.StallSeconds = 1;
@@ -175,4 +181,46 @@ TEST_F(HttpDownload, ErrorStatusesWhileResumingKeepThePartialFile)
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(retries.size(), 9) << retries.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readFile(target), content.left(3000));
+}
+
+// Every misbehaving server ends the download by itself, boundedly, with a Russian message: no
+// answer is written beyond the bound, and no server keeps a download going for ever.
+TEST_F(HttpDownload, BoundsEndEveryMisbehavingServer)
+{
+    using Fault = LoopbackServer::Fault;
+    struct Case {
+        const char *name;
+        std::vector<Fault> faults;
+        qint64 maxBytes;
+        int deadlineMs;
+        const char *message;
+        bool fileKept; // the partial file stays for a resume
+    };
+    const std::vector<Case> cases = {
+        {"endless body", {{.endless = true}}, 200 * 1024, 0, "больше допустимого размера", false},
+        {"declared body larger than the bound", {}, 1000, 0, "больше допустимого размера", false},
+        {"undeclared body larger than the bound", {{.ignoreRange = true}}, 1000, 0, "больше допустимого размера", false},
+        {"drip", {{.dripMs = 5}}, -1, 300, "не уложилась в отведённые", true},
+        {"drip and drop", std::vector<Fault>(50, {.cutAfter = 3, .dripMs = 1}), -1, 0, "после 10 попыток", true},
+        {"cut and resumed for ever", std::vector<Fault>(20000, {.cutAfter = 100}), -1, 0, "после 10 попыток", true},
+        {"bound beyond the free space", {}, qint64(1) << 60, 0, "Недостаточно места на диске", false},
+        {"declared length beyond the free space", {{.extraLength = qint64(1) << 60}}, -1, 0,
+            "Недостаточно места на диске", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh(c.faults);
+        HttpDownloadRequest r = request();
+        r.MaxBytes = c.maxBytes;
+        r.DeadlineMs = c.deadlineMs;
+        const HttpResult result = http::download(r);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Message.contains(QString::fromUtf8(c.message))) << result.Message.toStdString();
+        if (c.maxBytes >= 0) {
+            EXPECT_LE(QFileInfo(target).size(), c.maxBytes);
+        }
+        EXPECT_EQ(QFileInfo(target).size() > 0, c.fileKept);
+        EXPECT_EQ(readFile(target), content.left(int(QFileInfo(target).size()))); // what is kept is the file's beginning
+        server.reset(); // ends an endless answer
+    }
 }

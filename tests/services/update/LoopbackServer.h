@@ -23,12 +23,15 @@ public:
         bool stall = false; // send a little, then nothing until the client gives up
         qint64 extraLength = 0; // declared length = real length + this
         bool ignoreRange = false; // answer a range request with the whole file and 200
+        bool endless = false; // a body with no length that never ends
+        int dripMs = 0; // send one byte, then wait this long, and so on (with cutAfter: drip and drop)
     };
 
     explicit LoopbackServer(const QString &folder)
         : m_folder(folder)
     {
-        m_server.Get(R"(/(.*))", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
+        // Absolute addresses too: the server then stands in as the client's proxy.
+        m_server.Get(R"((?:http://[^/]+)?/(.*))", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
         m_server.Post(R"(/(.*))", [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard lock(m_mutex);
             m_posts.push_back(QByteArray::fromStdString(req.body));
@@ -63,6 +66,8 @@ public:
         m_faults.push_back(fault);
     }
     int getCount() const { return m_gets; }
+    // GET requests that came with an absolute address, as through a proxy.
+    int proxiedCount() const { return m_proxied; }
     qint64 bytesSent() const { return m_sent; }
     void setPostAnswer(const std::string &answer) { m_postAnswer = answer; }
     std::deque<QByteArray> posts() const
@@ -80,6 +85,8 @@ private:
     void serve(const httplib::Request &req, httplib::Response &res)
     {
         ++m_gets;
+        if (req.target.rfind("http://", 0) == 0)
+            ++m_proxied;
         Fault fault;
         {
             std::lock_guard lock(m_mutex);
@@ -97,6 +104,14 @@ private:
                 else
                     sink.done();
                 return true;
+            });
+            return;
+        }
+        if (fault.endless) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+                static const std::string block(64 * 1024, 'x');
+                m_sent += qint64(block.size());
+                return !m_stopStall && sink.write(block.data(), block.size());
             });
             return;
         }
@@ -134,6 +149,11 @@ private:
                     n = std::min(n, fault.cutAfter - sentHere);
                 if (fault.stall)
                     n = std::min<qint64>(n, 100);
+                if (fault.dripMs > 0 && n > 0) {
+                    n = 1;
+                    for (int i = 0; i < fault.dripMs && !m_stopStall; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 if (n <= 0)
                     return false; // cut, or the declared length was a lie
                 // Counted before the bytes leave: the client may have them all and look at the
@@ -155,6 +175,7 @@ private:
     std::deque<httplib::Headers> m_postHeaders;
     std::string m_postAnswer = "OK";
     std::atomic<int> m_gets {0};
+    std::atomic<int> m_proxied {0};
     std::atomic<qint64> m_sent {0};
     std::atomic<bool> m_stopStall {false};
 };
