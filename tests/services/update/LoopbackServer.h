@@ -33,6 +33,10 @@ public:
             std::lock_guard lock(m_mutex);
             m_posts.push_back(QByteArray::fromStdString(req.body));
             m_postHeaders.push_back(req.headers);
+            if (m_postRedirect.first) {
+                res.status = m_postRedirect.first;
+                res.set_header("Location", m_postRedirect.second);
+            }
             res.set_content(m_postAnswer, "text/plain");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
@@ -65,6 +69,8 @@ public:
     int getCount() const { return m_gets; }
     qint64 bytesSent() const { return m_sent; }
     void setPostAnswer(const std::string &answer) { m_postAnswer = answer; }
+    // Answers every POST with this redirect status and Location (and the usual answer as body).
+    void setPostRedirect(int status, const std::string &location) { m_postRedirect = {status, location}; }
     std::deque<QByteArray> posts() const
     {
         std::lock_guard lock(m_mutex);
@@ -154,6 +160,7 @@ private:
     std::deque<QByteArray> m_posts;
     std::deque<httplib::Headers> m_postHeaders;
     std::string m_postAnswer = "OK";
+    std::pair<int, std::string> m_postRedirect {0, {}};
     std::atomic<int> m_gets {0};
     std::atomic<qint64> m_sent {0};
     std::atomic<bool> m_stopStall {false};
