@@ -4,6 +4,8 @@
 #include "DownloadThread.h"
 #include "GuideServices.h"
 #include "MessageHook.h"
+#include "ProgramInstall.h"
+#include "ProgramVersion.h"
 #include "UpdateInstall.h"
 #include "UpdateMerge.h"
 
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -67,6 +70,9 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
     resize(560, 440);
     m_settings = TUpdateSettings::read(QDir(workingFolder()).filePath(QStringLiteral("gradnik.ini")));
     UpdaterProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("gradnik-updater"));
+    ProgramVersion = programversion::running();
+    ProgramFolder = QCoreApplication::applicationDirPath();
+    ProgramFile = QCoreApplication::applicationFilePath();
 
     auto *layout = new QVBoxLayout(this);
     VersionLabel = new QLabel(this);
@@ -148,6 +154,14 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
             RunUpdate();
     });
     m_timer->start();
+    confirmProgramUpdate();
+}
+
+void TUpdateFrm::confirmProgramUpdate()
+{
+    const programinstall::Outcome outcome
+        = programinstall::confirmPending(workingFolder(), ProgramVersion, dm() ? dm()->LogUpdate : nullptr);
+    m_programNotice = outcome.text;
 }
 
 TUpdateFrm::~TUpdateFrm()
@@ -220,6 +234,8 @@ void TUpdateFrm::ShowUpdateWindow()
     StopButton->setVisible(false);
     CloseButton->setVisible(true);
     Memo->clear();
+    if (!m_programNotice.isEmpty())
+        addLog(std::exchange(m_programNotice, QString()));
     exec();
 }
 
@@ -348,27 +364,50 @@ void TUpdateFrm::installProgramUpdate(const TDownloadFiles &entry)
         return;
     }
     const QString target = updateinstall::programFolder(workingFolder());
-    QDir(target).removeRecursively();
-    QString error;
-    if (!updateinstall::unpackArchive(m_settings, workingFolder(), entry.FileName, target, nullptr, &error)) {
-        m_lastFailure = error;
-        addLog(error);
+    if (!unpackProgramUpdate(entry, target)) {
         finishRun();
         return;
     }
-    if (dm() && dm()->LogUpdate)
-        updateinstall::appendLog(*dm()->LogUpdate, entry.FileName);
+    // Logged by the restarted guide once it runs at the new version, not now: the updater may
+    // yet fail.
+    programinstall::writePending(workingFolder(), {entry.FileName, programversion::fromName(entry.FileName)});
     const QStringList arguments = {QStringLiteral("--wait"), QString::number(QCoreApplication::applicationPid()),
-        QStringLiteral("--from"), target, QStringLiteral("--to"), QCoreApplication::applicationDirPath(),
-        QStringLiteral("--start"), QCoreApplication::applicationFilePath(), QStringLiteral("--workdir"),
-        workingFolder()};
+        QStringLiteral("--from"), target, QStringLiteral("--to"), ProgramFolder, QStringLiteral("--start"),
+        ProgramFile, QStringLiteral("--workdir"), workingFolder(), QStringLiteral("--report"),
+        programinstall::failureFile(workingFolder())};
     if (!QProcess::startDetached(UpdaterProgram, arguments, workingFolder())) {
+        programinstall::clearPending(workingFolder());
         m_lastFailure = QStringLiteral("Не удаётся запустить программу обновления %1").arg(UpdaterProgram);
         addLog(m_lastFailure);
         finishRun();
         return;
     }
     QCoreApplication::exit(0);
+}
+
+bool TUpdateFrm::unpackProgramUpdate(const TDownloadFiles &entry, const QString &target)
+{
+    QDir(target).removeRecursively();
+    QString error;
+    if (updateinstall::unpackArchive(m_settings, workingFolder(), entry.FileName, target, nullptr, &error)) {
+        // The version inside, signed with the bytes, must be the one the name promised.
+        const QString versionFile = QDir(target).filePath(programversion::versionFileName());
+        QFile file(versionFile);
+        const QVersionNumber inside
+            = file.open(QIODevice::ReadOnly) ? programversion::fromText(file.read(65)) : QVersionNumber();
+        file.close();
+        QFile::remove(versionFile);
+        const QVersionNumber named = programversion::fromName(entry.FileName);
+        if (!inside.isNull() && inside.normalized() == named.normalized())
+            return true;
+        error = QStringLiteral("Архив %1 отклонён: версия программы в архиве (%2) не совпадает с версией в его имени (%3)")
+                    .arg(entry.FileName, inside.isNull() ? QStringLiteral("не указана") : inside.toString(),
+                        named.toString());
+    }
+    QDir(target).removeRecursively();
+    m_lastFailure = error;
+    addLog(error);
+    return false;
 }
 
 void TUpdateFrm::RunUpdate()
@@ -389,17 +428,24 @@ void TUpdateFrm::RunUpdate()
         TotalBar->setValue(0);
     }
     const QStringList log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
-    m_list = updatelist::neededUpdates(lines, log, installed);
+    m_list = programversion::withoutStalePrograms(updatelist::neededUpdates(lines, log, installed), ProgramVersion);
     TotalBar->setValue(int(lines.size()));
     addLog(QStringLiteral("Проверка наличия обновлений... Доступно: %1 обновлений.").arg(m_list.size()));
 
-    const int program = updatelist::programUpdateIndex(m_list);
+    const int program = programversion::newestProgramUpdate(m_list, ProgramVersion);
     if (program >= 0) {
-        TotalBar->setValue(TotalBar->value() + int(m_list.size()) - 1 - program);
-        installProgramUpdate(m_list[size_t(program)]);
-        m_running = false;
-        return;
+        if (programinstall::canReplaceProgram(ProgramFolder, ProgramFile)) {
+            TotalBar->setValue(TotalBar->value() + int(m_list.size()) - 1 - program);
+            installProgramUpdate(m_list[size_t(program)]);
+            m_running = false;
+            return;
+        }
+        addLog(QStringLiteral("Доступна новая версия программы (%1). Программа установлена системой и обновляется "
+                              "её менеджером пакетов; сейчас обновляются только данные.")
+                   .arg(programversion::fromName(m_list[size_t(program)].FileName).toString()));
     }
+    // The rest are data updates (a program update is either installed above or left to the system).
+    std::erase_if(m_list, [](const TDownloadFiles &entry) { return updatelist::isProgramUpdate(entry.FileName); });
 
     std::vector<TDownloadFiles> unpacked;
     const QString folder = updateinstall::updateFolder(workingFolder());
@@ -509,5 +555,7 @@ int TUpdateFrm::CountAvailableUpdates()
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QStringList log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
-    return int(updatelist::neededUpdates(updatelist::splitList(file.read(kMaxListBytes)), log, datePublic()).size());
+    return int(programversion::withoutStalePrograms(
+        updatelist::neededUpdates(updatelist::splitList(file.read(kMaxListBytes)), log, datePublic()), ProgramVersion)
+                   .size());
 }
