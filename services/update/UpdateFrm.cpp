@@ -154,11 +154,14 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
             RunUpdate();
     });
     m_timer->start();
-    confirmProgramUpdate();
+    // Once the start-up has run (and the fields above have their final values).
+    QTimer::singleShot(0, this, [this] { confirmProgramUpdate(); });
 }
 
 void TUpdateFrm::confirmProgramUpdate()
 {
+    if (std::exchange(m_confirmed, true))
+        return;
     const programinstall::Outcome outcome
         = programinstall::confirmPending(workingFolder(), ProgramVersion, dm() ? dm()->LogUpdate : nullptr);
     m_programNotice = outcome.text;
@@ -234,8 +237,6 @@ void TUpdateFrm::ShowUpdateWindow()
     StopButton->setVisible(false);
     CloseButton->setVisible(true);
     Memo->clear();
-    if (!m_programNotice.isEmpty())
-        addLog(std::exchange(m_programNotice, QString()));
     exec();
 }
 
@@ -250,6 +251,9 @@ void TUpdateFrm::StartUpdate()
     Installed = false;
     m_stop = false;
     m_lastFailure.clear();
+    confirmProgramUpdate();
+    if (!m_programNotice.isEmpty())
+        addLog(std::exchange(m_programNotice, QString()));
     UpdateButton->setEnabled(false);
     StopButton->setVisible(true);
     FileBar->setMinimum(0);
@@ -536,6 +540,7 @@ void TUpdateFrm::closeEvent(QCloseEvent *event)
 
 int TUpdateFrm::CountAvailableUpdates()
 {
+    confirmProgramUpdate();
     if (m_settings.Server.isEmpty())
         return -1;
     const QString list = QDir(updateinstall::updateFolder(workingFolder())).filePath(QStringLiteral("list.upd"));

@@ -104,7 +104,8 @@ private:
     // Unpacks a downloaded program update into UPDATE/program/ and checks the version it declares
     // inside against its name's. False with the failure logged.
     bool unpackProgramUpdate(const TDownloadFiles &entry, const QString &target);
-    // At start: a program update handed to the updater by the last run is logged if it took.
+    // Once, soon after start and before any list is read: a program update handed to the updater
+    // by the last run is logged if it took.
     void confirmProgramUpdate();
     void finishRun();
     std::function<std::pair<QString, QString>()> proxyCredentials() const;
@@ -121,4 +122,5 @@ private:
     QString m_lastFailure;
     std::pair<QString, QString> m_configLogin; // config.adt User and a leftover Password
     QString m_programNotice; // what became of the last program update, for the next log
+    bool m_confirmed = false;
 };
