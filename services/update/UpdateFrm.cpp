@@ -73,6 +73,7 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
     ProgramVersion = programversion::running();
     ProgramFolder = QCoreApplication::applicationDirPath();
     ProgramFile = QCoreApplication::applicationFilePath();
+    EndProgram = [] { QCoreApplication::exit(0); };
 
     auto *layout = new QVBoxLayout(this);
     VersionLabel = new QLabel(this);
@@ -386,7 +387,8 @@ void TUpdateFrm::installProgramUpdate(const TDownloadFiles &entry)
         finishRun();
         return;
     }
-    QCoreApplication::exit(0);
+    if (EndProgram)
+        EndProgram();
 }
 
 bool TUpdateFrm::unpackProgramUpdate(const TDownloadFiles &entry, const QString &target)
@@ -560,7 +562,9 @@ int TUpdateFrm::CountAvailableUpdates()
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QStringList log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
-    return int(programversion::withoutStalePrograms(
-        updatelist::neededUpdates(updatelist::splitList(file.read(kMaxListBytes)), log, datePublic()), ProgramVersion)
-                   .size());
+    std::vector<TDownloadFiles> needed = programversion::withoutStalePrograms(
+        updatelist::neededUpdates(updatelist::splitList(file.read(kMaxListBytes)), log, datePublic()), ProgramVersion);
+    if (!programinstall::canReplaceProgram(ProgramFolder, ProgramFile)) // the package manager's business
+        std::erase_if(needed, [](const TDownloadFiles &entry) { return updatelist::isProgramUpdate(entry.FileName); });
+    return int(needed.size());
 }

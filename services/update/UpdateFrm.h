@@ -58,6 +58,9 @@ public:
     QVersionNumber ProgramVersion;
     QString ProgramFolder;
     QString ProgramFile;
+    // Ends the program once the updater is started (default: the application's exit; tests
+    // replace it).
+    std::function<void()> EndProgram;
 
     // "Обновить": FetchUpdateList; the timer then runs RunUpdate.
     void StartUpdate();

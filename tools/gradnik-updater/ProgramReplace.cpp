@@ -33,9 +33,10 @@ bool renameOver(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Removes a file of the swap; a folder of that name is none of the swap's and stays.
 bool removeFile(const QString &path)
 {
-    if (!exists(path))
+    if (!exists(path) || (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()))
         return true;
     step();
     return QFile::remove(path);

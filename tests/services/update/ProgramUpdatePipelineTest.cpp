@@ -111,6 +111,7 @@ protected:
         QString message; // the last message box, empty when the program update ended the run
         QStringList updater; // the updater's arguments, empty when it was not started
         QStringList logged; // LogUpdate after the run
+        bool ended = false;
     };
 
     // A guide started at the version of app/ presses "Обновить".
@@ -128,19 +129,22 @@ protected:
         window.ProgramVersion = installedVersion();
         window.ProgramFolder = programFolder.isEmpty() ? app : programFolder;
         window.ProgramFile = window.ProgramFolder + QStringLiteral("/gradnik");
+        window.EndProgram = [] {}; // the test's process goes on
         Messages.clear();
         window.StartUpdate();
         // Ends with a message, or with the updater started (after the program update's warning).
-        QTest::qWaitFor([&] {
+        result.ended = QTest::qWaitFor([&] {
             return QFile::exists(updaterArgs) || (!Messages.isEmpty() && !Messages.last().startsWith(QStringLiteral("Сейчас")));
         }, 20000);
-        QTest::qWaitFor([&] { return !QFile::exists(updaterArgs) || read(updaterArgs).endsWith('\n'); }, 10000);
+        result.ended = result.ended
+            && QTest::qWaitFor([&] { return !QFile::exists(updaterArgs) || read(updaterArgs).endsWith('\n'); }, 10000);
         result.log = window.Memo->toPlainText().split(QLatin1Char('\n'));
         if (!Messages.isEmpty() && !Messages.last().startsWith(QStringLiteral("Сейчас")))
             result.message = Messages.last();
         if (QFile::exists(updaterArgs))
             result.updater = QString::fromUtf8(read(updaterArgs)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         result.logged = updateinstall::loggedNames(*dm.LogUpdate);
+        EXPECT_TRUE(result.ended) << "the run did not end";
         return result;
     }
 

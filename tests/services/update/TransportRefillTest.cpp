@@ -10,6 +10,7 @@
 #include "MessageHook.h"
 #include "PublishedSite.h"
 #include "ServiceRegistry.h"
+#include "TableSql.h"
 #include "transport/FrameTransport.h"
 #include "update/UpdateFrm.h"
 

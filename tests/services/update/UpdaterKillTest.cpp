@@ -84,11 +84,11 @@ TEST(UpdaterKill, InterruptedSwapIsRepairedToTheOldOrTheNewVersion)
     put(update + QStringLiteral("/doc/readme"), "new readme");
     put(update + QStringLiteral("/plugins/x/y.so"), "new plugin");
     put(update + QStringLiteral("/tools/helper.sh"), "#!/bin/sh\n", true);
-    const QString city = QDir::cleanPath(pristine + QLatin1Char('/') + QStringLiteral(GRADNIK_CITY_FROM_BIN));
+    const QString bin = work.filePath(QStringLiteral("prefix/bin"));
+    const QString city = QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(GRADNIK_CITY_FROM_BIN));
     for (const char *file : {"base/data.dat", "gradnik.ini", "Default.lib", "Znaki.lib"})
         put(QDir(city).filePath(QString::fromLatin1(file)), "x");
 
-    const QString bin = work.filePath(QStringLiteral("prefix/bin"));
     auto freshBin = [&] {
         QDir(bin).removeRecursively();
         return publishedsite::copyTree(pristine, bin);
@@ -103,7 +103,7 @@ TEST(UpdaterKill, InterruptedSwapIsRepairedToTheOldOrTheNewVersion)
     ASSERT_GT(changes, 20);
     const Snapshot after = snapshot(bin);
     ASSERT_NE(before, after);
-    EXPECT_EQ(after.size(), before.size() + 4);
+    EXPECT_EQ(after.size(), before.size() + 3);
     EXPECT_TRUE(after.at(QStringLiteral("gradnik")).endsWith('x'));
     EXPECT_TRUE(after.at(QStringLiteral("tools/helper.sh")).endsWith('x'));
     EXPECT_FALSE(after.at(QStringLiteral("lib/b.so")).endsWith('x'));
