@@ -52,6 +52,22 @@ TReportInput sample()
     return in;
 }
 
+// Sends one report and waits for its end: the error code it gave (0: none) and whether an answer
+// was handed on.
+std::pair<int, bool> sendOnce(const QString &url, const QByteArray &body)
+{
+    TRequestThread thread(url, body);
+    int error = 0;
+    bool responded = false;
+    QEventLoop loop;
+    thread.OnRequestError = [&](int code) { error = code; };
+    thread.OnResponse = [&](const QByteArray &) { responded = true; };
+    thread.OnRequestEnd = [&] { loop.quit(); };
+    thread.start();
+    loop.exec();
+    return {error, responded};
+}
+
 } // namespace
 
 TEST(ReportBody, ValuesArriveWholeInTheirFieldsAndOrder)
@@ -172,15 +188,8 @@ TEST(ReportRequest, NoServerGivesAnErrorCode)
         port = ntohs(address.sin_port);
         ::close(fd); // never listened on: connections are refused
     }
-    TRequestThread thread(QStringLiteral("http://127.0.0.1:%1/2/index.php").arg(port), "firmname=&info=%0D%0A");
-    int error = 0;
-    bool responded = false;
-    QEventLoop loop;
-    thread.OnRequestError = [&](int code) { error = code; };
-    thread.OnResponse = [&](const QByteArray &) { responded = true; };
-    thread.OnRequestEnd = [&] { loop.quit(); };
-    thread.start();
-    loop.exec();
+    const auto [error, responded]
+        = sendOnce(QStringLiteral("http://127.0.0.1:%1/2/index.php").arg(port), "firmname=&info=%0D%0A");
     EXPECT_NE(error, 0);
     EXPECT_FALSE(responded);
 }
@@ -291,15 +300,7 @@ TEST(ReportRequest, RedirectIsNotFollowedAndCountsAsNotDelivered)
         LoopbackServer other(dir.path());
         LoopbackServer endpoint(dir.path());
         endpoint.setPostRedirect(status, other.url(QStringLiteral("2/index.php")).toStdString());
-        TRequestThread thread(endpoint.url(QStringLiteral("2/index.php")), reportbody::build(sample()));
-        int error = 0;
-        bool responded = false;
-        QEventLoop loop;
-        thread.OnRequestError = [&](int code) { error = code; };
-        thread.OnResponse = [&](const QByteArray &) { responded = true; };
-        thread.OnRequestEnd = [&] { loop.quit(); };
-        thread.start();
-        loop.exec();
+        const auto [error, responded] = sendOnce(endpoint.url(QStringLiteral("2/index.php")), reportbody::build(sample()));
         EXPECT_EQ(endpoint.posts().size(), 1u);
         EXPECT_TRUE(other.posts().empty());
         EXPECT_EQ(error, status);

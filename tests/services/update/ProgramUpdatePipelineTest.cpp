@@ -3,8 +3,8 @@
 // stand-in that notes its arguments; the test then runs the real gradnik-updater with them) and
 // confirmed by the restarted guide.
 
+#include "../../app/DemoCityFixture.h"
 #include "DataMod.h"
-#include "DemoCity.h"
 #include "LoopbackServer.h"
 #include "MessageHook.h"
 #include "ProgramInstall.h"
@@ -22,17 +22,6 @@
 
 namespace {
 
-void put(const QString &path, const QByteArray &bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
-
 QByteArray read(const QString &path)
 {
     QFile file(path);
@@ -42,23 +31,12 @@ QByteArray read(const QString &path)
 // The program's stand-in: a script whose second line names its version.
 QByteArray programScript(const QString &version) { return "#!/bin/sh\n# " + version.toLatin1() + "\n"; }
 
-class ProgramUpdatePipeline : public ::testing::Test
+class ProgramUpdatePipeline : public SmallDemoCityTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        democity::DemoCityOptions options;
-        options.size = democity::CitySize::Small;
-        QString error;
-        ASSERT_TRUE(democity::buildDemoCity(s_dir->filePath(QStringLiteral("city")), options, nullptr, &error))
-            << error.toStdString();
-    }
-    static void TearDownTestSuite() { s_dir.reset(); }
-
     void SetUp() override
     {
-        const QString city = s_dir->filePath(QStringLiteral("city"));
+        const QString city = demoCityPath();
         password = publishedsite::password(city);
         client = work.filePath(QStringLiteral("client"));
         site = work.filePath(QStringLiteral("site"));
@@ -67,11 +45,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(client + QStringLiteral("/base")));
         ASSERT_TRUE(QFile::copy(city + QStringLiteral("/base/data.dat"), client + QStringLiteral("/base/data.dat")));
         ASSERT_TRUE(QFile::copy(city + QStringLiteral("/gradnik.ini"), client + QStringLiteral("/gradnik.ini")));
-        put(app + QStringLiteral("/gradnik"), programScript(QStringLiteral("1.0")), true);
-        put(app + QStringLiteral("/Default.lib"), "old icons");
+        publishedsite::writeFile(app + QStringLiteral("/gradnik"), programScript(QStringLiteral("1.0")), true);
+        publishedsite::writeFile(app + QStringLiteral("/Default.lib"), "old icons");
         // The updater's stand-in notes its arguments, one a line.
         updaterArgs = work.filePath(QStringLiteral("updater.args"));
-        put(work.filePath(QStringLiteral("updater.sh")),
+        publishedsite::writeFile(work.filePath(QStringLiteral("updater.sh")),
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(updaterArgs) + "'\n", true);
         QString error;
         publicKey = publish::keygen(key, &error);
@@ -89,8 +67,8 @@ protected:
     QString publishProgram(const QString &version, const QDate &date)
     {
         const QString files = work.filePath(QStringLiteral("build-") + version);
-        put(files + QStringLiteral("/gradnik"), programScript(version), true);
-        put(files + QStringLiteral("/Default.lib"), "icons " + version.toLatin1());
+        publishedsite::writeFile(files + QStringLiteral("/gradnik"), programScript(version), true);
+        publishedsite::writeFile(files + QStringLiteral("/Default.lib"), "icons " + version.toLatin1());
         QString name, error;
         EXPECT_TRUE(publish::publishProgram(site, {files + QStringLiteral("/gradnik"), files + QStringLiteral("/Default.lib")},
             QVersionNumber::fromString(version), date, password, key, &name, &error))
@@ -157,7 +135,6 @@ protected:
         return updater.waitForFinished(30000) ? updater.exitCode() : -1;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
     QTemporaryDir work;
     QString password, client, site, app, key, publicKey, updaterArgs;
     std::unique_ptr<LoopbackServer> server;
@@ -243,8 +220,8 @@ TEST_F(ProgramUpdatePipeline, AVersionInsideThatDisagreesWithTheNameIsRefused)
 {
     // Signed by the publisher, but VERSION inside says 1.1 while the name says 1.3.
     const QString files = work.filePath(QStringLiteral("odd"));
-    put(files + QStringLiteral("/gradnik"), programScript(QStringLiteral("1.1")), true);
-    put(files + QStringLiteral("/VERSION"), "1.1\n");
+    publishedsite::writeFile(files + QStringLiteral("/gradnik"), programScript(QStringLiteral("1.1")), true);
+    publishedsite::writeFile(files + QStringLiteral("/VERSION"), "1.1\n");
     const QString name = programversion::archiveName(QDate(2026, 12, 1), QVersionNumber(1, 3));
     QString error;
     ASSERT_TRUE(publish::publishArchive(site, name, {files + QStringLiteral("/gradnik"), files + QStringLiteral("/VERSION")},

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <gtest/gtest.h>
 
 namespace publishedsite {
 
@@ -20,6 +21,18 @@ inline QString password(const QString &folder)
     return QSettings(QDir(folder).filePath(QStringLiteral("gradnik.ini")), QSettings::IniFormat)
         .value(QStringLiteral("Database/Password"))
         .toString();
+}
+
+// Writes a file (its folder made first), executable when asked.
+inline void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
 // Every file of `from` into `to`, sub-folders too.

@@ -33,17 +33,6 @@ Snapshot snapshot(const QString &folder)
     return files;
 }
 
-void put(const QString &path, const QByteArray &bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
-
 QByteArray guideScript(const char *version)
 {
     return QByteArray("#!/bin/sh\necho ") + version + " > \"$GRADNIK_TEST_MARKER\"\n";
@@ -73,21 +62,21 @@ TEST(UpdaterKill, InterruptedSwapIsRepairedToTheOldOrTheNewVersion)
     const QString pristine = work.filePath(QStringLiteral("pristine/bin"));
     ASSERT_TRUE(QDir().mkpath(pristine));
     ASSERT_TRUE(QFile::copy(QStringLiteral(GRADNIK_LAUNCHER), pristine + QStringLiteral("/gradnik-launch")));
-    put(pristine + QStringLiteral("/gradnik"), guideScript("old"), true);
-    put(pristine + QStringLiteral("/lib/a.so"), "old a");
-    put(pristine + QStringLiteral("/doc/readme"), "old readme");
-    put(pristine + QStringLiteral("/keep.txt"), "not in the update");
+    publishedsite::writeFile(pristine + QStringLiteral("/gradnik"), guideScript("old"), true);
+    publishedsite::writeFile(pristine + QStringLiteral("/lib/a.so"), "old a");
+    publishedsite::writeFile(pristine + QStringLiteral("/doc/readme"), "old readme");
+    publishedsite::writeFile(pristine + QStringLiteral("/keep.txt"), "not in the update");
     const QString update = work.filePath(QStringLiteral("UPDATE/program"));
-    put(update + QStringLiteral("/gradnik"), guideScript("new"), true);
-    put(update + QStringLiteral("/lib/a.so"), "new a");
-    put(update + QStringLiteral("/lib/b.so"), "new b");
-    put(update + QStringLiteral("/doc/readme"), "new readme");
-    put(update + QStringLiteral("/plugins/x/y.so"), "new plugin");
-    put(update + QStringLiteral("/tools/helper.sh"), "#!/bin/sh\n", true);
+    publishedsite::writeFile(update + QStringLiteral("/gradnik"), guideScript("new"), true);
+    publishedsite::writeFile(update + QStringLiteral("/lib/a.so"), "new a");
+    publishedsite::writeFile(update + QStringLiteral("/lib/b.so"), "new b");
+    publishedsite::writeFile(update + QStringLiteral("/doc/readme"), "new readme");
+    publishedsite::writeFile(update + QStringLiteral("/plugins/x/y.so"), "new plugin");
+    publishedsite::writeFile(update + QStringLiteral("/tools/helper.sh"), "#!/bin/sh\n", true);
     const QString bin = work.filePath(QStringLiteral("prefix/bin"));
     const QString city = QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(GRADNIK_CITY_FROM_BIN));
     for (const char *file : {"base/data.dat", "gradnik.ini", "Default.lib", "Znaki.lib"})
-        put(QDir(city).filePath(QString::fromLatin1(file)), "x");
+        publishedsite::writeFile(QDir(city).filePath(QString::fromLatin1(file)), "x");
 
     auto freshBin = [&] {
         QDir(bin).removeRecursively();
