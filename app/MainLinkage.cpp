@@ -549,4 +549,10 @@ void TForm1::refreshAfterUpdate()
     PlaceLogosOnMap();
     PlaceNotesOnMap();
     ShowStartFirms();
+    // The transport section read its routes, stops and journey index at start-up: read them again.
+    if (m_transport) {
+        m_transport->ShowTransportHelp();
+        m_transport->FillRouteList();
+        m_transport->FillStopLists();
+    }
 }

@@ -59,6 +59,12 @@ void commonOptions(CURL *curl, const QByteArray &url, const QByteArray &agent, c
     }
 }
 
+// Progress callback of a transfer that may be called off: a non-zero answer aborts it.
+int abortWhenStopped(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool> *>(stop)->load() ? 1 : 0;
+}
+
 QString curlText(CURLcode code, const char *detail)
 {
     const QString text = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code));
@@ -368,7 +374,7 @@ size_t writeAnswer(char *data, size_t size, size_t count, void *user)
 } // namespace
 
 HttpResult postForm(const QString &url, const QByteArray &body, const QString &userAgent, const HttpProxy &proxy,
-    int timeoutSeconds, qint64 maxAnswer)
+    int timeoutSeconds, qint64 maxAnswer, const std::atomic<bool> *stop)
 {
     globalInit();
     if (!isSupportedUrl(url))
@@ -378,6 +384,13 @@ HttpResult postForm(const QString &url, const QByteArray &body, const QString &u
         return failure(CURLE_FAILED_INIT, 0, QStringLiteral("Не удаётся начать запрос"));
     QByteArray proxyUser, proxyPassword, proxyAddress;
     commonOptions(curl.get(), url.toUtf8(), userAgent.toUtf8(), proxy, proxyUser, proxyPassword, proxyAddress);
+    // A redirect would send the body again, to whatever host the answer names: never followed.
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    if (stop) {
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, stop);
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    }
     HeaderList headers;
     curl_slist *list = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     list = curl_slist_append(list, "Accept: */*");

@@ -76,9 +76,10 @@ HttpResult download(const HttpDownloadRequest &request);
 
 // POSTs `body` as "application/x-www-form-urlencoded" with HTTP/1.0, "Accept: */*" and the user
 // agent; the answer is read to its end (at most `maxAnswer` bytes). Ok when the server answered
-// with status 2xx.
+// with status 2xx. A redirect is not followed (it would send the body on to another host): it
+// ends the request with its 3xx status. `stop`, set from another thread, aborts the transfer.
 HttpResult postForm(const QString &url, const QByteArray &body, const QString &userAgent, const HttpProxy &proxy = {},
-    int timeoutSeconds = 60, qint64 maxAnswer = 1 << 20);
+    int timeoutSeconds = 60, qint64 maxAnswer = 1 << 20, const std::atomic<bool> *stop = nullptr);
 
 // True when a server answers at `url` (any HTTP status) within the time.
 bool reachable(const QString &url, int timeoutSeconds = 10, const HttpProxy &proxy = {});

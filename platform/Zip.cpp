@@ -42,6 +42,15 @@ bool isLink(zip_t *archive, zip_uint64_t index)
     return S_ISLNK(attributes >> 16);
 }
 
+// Whether the entry carries Unix permissions with an execute bit.
+bool isExecutable(zip_t *archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    return zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX
+        && ((attributes >> 16) & 0111) != 0;
+}
+
 } // namespace
 
 namespace ziparchive {
@@ -147,6 +156,10 @@ bool extractAll(const QString &archivePath, const QString &password, const QStri
         }
         if (!out.commit())
             return fail(error, QStringLiteral("Не удаётся записать %1: %2").arg(target, out.errorString()));
+        if (isExecutable(archive.get(), zip_uint64_t(i))
+            && !QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeUser
+                    | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+            return fail(error, QStringLiteral("Не удаётся сделать исполняемым %1").arg(target));
         if (written)
             written->append(name);
     }
@@ -175,6 +188,11 @@ bool create(const QString &archivePath, const std::vector<std::pair<QString, QSt
             zip_source_free(source);
             return fail(error, QStringLiteral("Не удаётся добавить %1: %2").arg(name, zipText(archive.get())));
         }
+        // Unix permissions: a program file stays executable when unpacked.
+        const bool executable = QFileInfo(path).permissions() & QFileDevice::ExeOwner;
+        const zip_uint32_t mode = S_IFREG | (executable ? 0755u : 0644u);
+        if (zip_file_set_external_attributes(archive.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
+            return fail(error, QStringLiteral("Не удаётся записать права %1: %2").arg(name, zipText(archive.get())));
         if (!secret.isEmpty()
             && zip_file_set_encryption(archive.get(), zip_uint64_t(index), ZIP_EM_AES_256, secret.constData()) != 0)
             return fail(error, QStringLiteral("Не удаётся зашифровать %1: %2").arg(name, zipText(archive.get())));

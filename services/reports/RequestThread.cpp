@@ -23,13 +23,16 @@ void TRequestThread::toInterface(std::function<void()> call)
 
 void TRequestThread::run()
 {
+    if (m_abort)
+        return; // cancelled before it began: nothing is sent
     if (OnRequestStart)
         toInterface([this] { OnRequestStart(); });
     HttpProxy proxy;
     proxy.FromEnvironment = true;
-    const HttpResult result = http::postForm(m_url, m_body, QStringLiteral("UrbAgent"), proxy);
-    if (result.Code != 0) {
-        const int code = result.Code;
+    const HttpResult result = http::postForm(m_url, m_body, QStringLiteral("UrbAgent"), proxy, 60, 1 << 20, &m_abort);
+    if (result.Code != 0 || !result.Ok) {
+        // A transfer error, or an answer that is no acceptance (a redirect among them).
+        const int code = result.Code != 0 ? result.Code : result.HttpStatus;
         if (OnRequestError)
             toInterface([this, code] { OnRequestError(code); });
     } else if (OnResponse) {

@@ -5,6 +5,7 @@
 #include "RequestThread.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
@@ -29,8 +30,14 @@ TSendDialogForm::TSendDialogForm(QWidget *parent)
 TSendDialogForm::~TSendDialogForm()
 {
     TerminateRequest();
-    if (m_check)
-        m_check->wait();
+    for (const QPointer<QThread> &check : std::as_const(m_checks))
+        if (check)
+            check->wait();
+}
+
+bool TSendDialogForm::CheckPending() const
+{
+    return std::any_of(m_checks.begin(), m_checks.end(), [](const QPointer<QThread> &check) { return bool(check); });
 }
 
 void TSendDialogForm::addLine(const QString &line) { Memo->appendPlainText(line); }
@@ -48,14 +55,17 @@ void TSendDialogForm::Start()
     Button->setText(QStringLiteral("Отмена"));
     addLine(QStringLiteral("Проверка соединения с интернет"));
     const QString site = SiteUrl.isEmpty() ? ReportUrl : SiteUrl;
+    const quint64 attempt = ++m_attempt;
     // The check may take seconds: it runs beside the interface, which shows the line meanwhile.
-    QThread *check = QThread::create([this, site] {
+    QThread *check = QThread::create([this, site, attempt] {
         const bool connected = http::reachable(site, 10, [] {
             HttpProxy proxy;
             proxy.FromEnvironment = true;
             return proxy;
         }());
-        QMetaObject::invokeMethod(this, [this, connected] {
+        QMetaObject::invokeMethod(this, [this, connected, attempt] {
+            if (attempt != m_attempt)
+                return; // cancelled, or a later attempt runs
             if (!connected) {
                 addLine(QStringLiteral("Соединение с интернет отсутствует"));
                 return;
@@ -65,7 +75,8 @@ void TSendDialogForm::Start()
         }, Qt::QueuedConnection);
     });
     connect(check, &QThread::finished, check, &QObject::deleteLater);
-    m_check = check;
+    m_checks.removeIf([](const QPointer<QThread> &check) { return check.isNull(); });
+    m_checks.append(check);
     check->start();
 }
 
@@ -100,10 +111,16 @@ void TSendDialogForm::SendReport()
 
 void TSendDialogForm::TerminateRequest()
 {
-    if (!m_thread)
-        return;
-    // Not interrupted: the request ends by itself; its callbacks are no longer delivered.
-    m_thread->Cancel();
+    ++m_attempt;
+    if (m_thread)
+        m_thread->Cancel();
+    m_thread = nullptr; // a later attempt starts its own
+}
+
+void TSendDialogForm::reject()
+{
+    TerminateRequest();
+    QDialog::reject();
 }
 
 void TSendDialogForm::buttonClicked()
@@ -112,6 +129,5 @@ void TSendDialogForm::buttonClicked()
         accept();
         return;
     }
-    TerminateRequest();
     reject();
 }

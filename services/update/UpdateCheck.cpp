@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "ProgramVersion.h"
 #include "SignedList.h"
 #include "UpdateList.h"
 
@@ -36,7 +37,11 @@ void TUpdateCheck::run()
         const signedlist::TListCheck checked = signedlist::checkFiles(PublicKey, list, sig, LastRelease);
         if (checked.Ok) {
             Release = checked.List.Release;
-            Count = int(updatelist::neededUpdates(checked.List.Lines, Log, DatePublic).size());
+            std::vector<TDownloadFiles> needed = programversion::withoutStalePrograms(
+                updatelist::neededUpdates(checked.List.Lines, Log, DatePublic), ProgramVersion);
+            if (!ProgramReplaceable)
+                std::erase_if(needed, [](const TDownloadFiles &entry) { return updatelist::isProgramUpdate(entry.FileName); });
+            Count = int(needed.size());
         } else {
             Error = checked.Error;
         }

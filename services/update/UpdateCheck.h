@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QThread>
+#include <QVersionNumber>
 #include <atomic>
 
 class TUpdateCheck : public QThread
@@ -29,6 +30,10 @@ public:
     QStringList Log;
     QDate DatePublic;
     qint64 LastRelease = 0;
+    // Program updates count only when newer than ProgramVersion, and only while the program's
+    // own files may be replaced (not in an installation the package manager owns).
+    QVersionNumber ProgramVersion;
+    bool ProgramReplaceable = true;
     std::atomic<bool> StopRequested {false};
 
     // The result: the number of needed updates, or -1 with a Russian Error.

@@ -6,6 +6,8 @@
 #include "MessageHook.h"
 #include "UpdateChain.h"
 #include "UpdateCheck.h"
+#include "ProgramInstall.h"
+#include "ProgramVersion.h"
 #include "UpdateInstall.h"
 #include "UpdateMerge.h"
 
@@ -31,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -69,6 +72,10 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
     resize(560, 440);
     m_settings = TUpdateSettings::read(QDir(workingFolder()).filePath(QStringLiteral("gradnik.ini")));
     UpdaterProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("gradnik-updater"));
+    ProgramVersion = programversion::running();
+    ProgramFolder = QCoreApplication::applicationDirPath();
+    ProgramFile = QCoreApplication::applicationFilePath();
+    EndProgram = [] { QCoreApplication::exit(0); };
 
     auto *layout = new QVBoxLayout(this);
     VersionLabel = new QLabel(this);
@@ -150,6 +157,17 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
             RunUpdate();
     });
     m_timer->start();
+    // Once the start-up has run (and the fields above have their final values).
+    QTimer::singleShot(0, this, [this] { confirmProgramUpdate(); });
+}
+
+void TUpdateFrm::confirmProgramUpdate()
+{
+    if (std::exchange(m_confirmed, true))
+        return;
+    const programinstall::Outcome outcome
+        = programinstall::confirmPending(workingFolder(), ProgramVersion, dm() ? dm()->LogUpdate : nullptr);
+    m_programNotice = outcome.text;
 }
 
 TUpdateFrm::~TUpdateFrm()
@@ -243,6 +261,9 @@ void TUpdateFrm::StartUpdate()
     Installed = false;
     m_stop = false;
     m_lastFailure.clear();
+    confirmProgramUpdate();
+    if (!m_programNotice.isEmpty())
+        addLog(std::exchange(m_programNotice, QString()));
     UpdateButton->setEnabled(false);
     StopButton->setVisible(true);
     FileBar->setMinimum(0);
@@ -377,27 +398,51 @@ void TUpdateFrm::installProgramUpdate(const TDownloadFiles &entry)
         return;
     }
     const QString target = updateinstall::programFolder(workingFolder());
-    QDir(target).removeRecursively();
-    QString error;
-    if (!updateinstall::unpackArchive(m_settings, workingFolder(), entry.FileName, target, nullptr, &error)) {
-        m_lastFailure = error;
-        addLog(error);
+    if (!unpackProgramUpdate(entry, target)) {
         finishRun();
         return;
     }
-    if (dm() && dm()->LogUpdate)
-        updateinstall::appendLog(*dm()->LogUpdate, entry.FileName);
+    // Logged by the restarted guide once it runs at the new version, not now: the updater may
+    // yet fail.
+    programinstall::writePending(workingFolder(), {entry.FileName, programversion::fromName(entry.FileName)});
     const QStringList arguments = {QStringLiteral("--wait"), QString::number(QCoreApplication::applicationPid()),
-        QStringLiteral("--from"), target, QStringLiteral("--to"), QCoreApplication::applicationDirPath(),
-        QStringLiteral("--start"), QCoreApplication::applicationFilePath(), QStringLiteral("--workdir"),
-        workingFolder()};
+        QStringLiteral("--from"), target, QStringLiteral("--to"), ProgramFolder, QStringLiteral("--start"),
+        ProgramFile, QStringLiteral("--workdir"), workingFolder(), QStringLiteral("--report"),
+        programinstall::failureFile(workingFolder())};
     if (!QProcess::startDetached(UpdaterProgram, arguments, workingFolder())) {
+        programinstall::clearPending(workingFolder());
         m_lastFailure = QStringLiteral("Не удаётся запустить программу обновления %1").arg(UpdaterProgram);
         addLog(m_lastFailure);
         finishRun();
         return;
     }
-    QCoreApplication::exit(0);
+    if (EndProgram)
+        EndProgram();
+}
+
+bool TUpdateFrm::unpackProgramUpdate(const TDownloadFiles &entry, const QString &target)
+{
+    QDir(target).removeRecursively();
+    QString error;
+    if (updateinstall::unpackArchive(m_settings, workingFolder(), entry.FileName, target, nullptr, &error)) {
+        // The version inside, signed with the bytes, must be the one the name promised.
+        const QString versionFile = QDir(target).filePath(programversion::versionFileName());
+        QFile file(versionFile);
+        const QVersionNumber inside
+            = file.open(QIODevice::ReadOnly) ? programversion::fromText(file.read(65)) : QVersionNumber();
+        file.close();
+        QFile::remove(versionFile);
+        const QVersionNumber named = programversion::fromName(entry.FileName);
+        if (!inside.isNull() && inside.normalized() == named.normalized())
+            return true;
+        error = QStringLiteral("Архив %1 отклонён: версия программы в архиве (%2) не совпадает с версией в его имени (%3)")
+                    .arg(entry.FileName, inside.isNull() ? QStringLiteral("не указана") : inside.toString(),
+                        named.toString());
+    }
+    QDir(target).removeRecursively();
+    m_lastFailure = error;
+    addLog(error);
+    return false;
 }
 
 void TUpdateFrm::RunUpdate()
@@ -418,17 +463,24 @@ void TUpdateFrm::RunUpdate()
         TotalBar->setValue(0);
     }
     const QStringList log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
-    m_list = updatelist::neededUpdates(lines, log, installed);
+    m_list = programversion::withoutStalePrograms(updatelist::neededUpdates(lines, log, installed), ProgramVersion);
     TotalBar->setValue(int(lines.size()));
     addLog(QStringLiteral("Проверка наличия обновлений... Доступно: %1 обновлений.").arg(m_list.size()));
 
-    const int program = updatelist::programUpdateIndex(m_list);
+    const int program = programversion::newestProgramUpdate(m_list, ProgramVersion);
     if (program >= 0) {
-        TotalBar->setValue(TotalBar->value() + int(m_list.size()) - 1 - program);
-        installProgramUpdate(m_list[size_t(program)]);
-        m_running = false;
-        return;
+        if (programinstall::canReplaceProgram(ProgramFolder, ProgramFile)) {
+            TotalBar->setValue(TotalBar->value() + int(m_list.size()) - 1 - program);
+            installProgramUpdate(m_list[size_t(program)]);
+            m_running = false;
+            return;
+        }
+        addLog(QStringLiteral("Доступна новая версия программы (%1). Программа установлена системой и обновляется "
+                              "её менеджером пакетов; сейчас обновляются только данные.")
+                   .arg(programversion::fromName(m_list[size_t(program)].FileName).toString()));
     }
+    // The rest are data updates (a program update is either installed above or left to the system).
+    std::erase_if(m_list, [](const TDownloadFiles &entry) { return updatelist::isProgramUpdate(entry.FileName); });
 
     const updatechain::TChain chain = updatechain::dataChain(m_list, installed);
     if (!chain.Ok) {
@@ -555,6 +607,7 @@ bool TUpdateFrm::takeSignedList()
 
 void TUpdateFrm::CountAvailableUpdates(std::function<void(int count)> done)
 {
+    confirmProgramUpdate();
     if (m_settings.Server.isEmpty() || m_check) {
         done(-1);
         return;
@@ -574,6 +627,9 @@ void TUpdateFrm::CountAvailableUpdates(std::function<void(int count)> done)
     check->Log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
     check->DatePublic = datePublic();
     check->LastRelease = dm() && dm()->LogUpdate ? signedlist::lastRelease(*dm()->LogUpdate) : 0;
+    check->ProgramVersion = ProgramVersion;
+    // A program the system installed is the package manager's business.
+    check->ProgramReplaceable = programinstall::canReplaceProgram(ProgramFolder, ProgramFile);
     connect(check, &QThread::finished, this, [this, check, done = std::move(done)] {
         if (check->Count >= 0 && dm() && dm()->LogUpdate)
             signedlist::rememberRelease(*dm()->LogUpdate, check->Release);

@@ -2,8 +2,10 @@
 // TUpdateFrm: the update window. It fetches the publisher's list, downloads the needed archives
 // (TDownloadThread, resumable, with the proxy of config.adt), checks their signatures, unpacks
 // them into UPDATE/ and merges each update database into the live data, or hands a program
-// update to gradnik-updater and ends the program. The log of installed archives is the user
-// database's LogUpdate.
+// update newer than the running program to gradnik-updater and ends the program (not in an
+// installation the package manager owns; see ProgramInstall.h, ProgramVersion.h). The log of
+// installed archives is the user database's LogUpdate; a program update enters it once the
+// restarted guide runs at its version.
 
 #include "Http.h"
 #include "SignedList.h"
@@ -13,6 +15,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVersionNumber>
 #include <functional>
 #include <vector>
 
@@ -56,6 +59,14 @@ public:
     int SlowestBytesPerSecond = 4096;
     // Where gradnik-updater is (default: beside the program).
     QString UpdaterProgram;
+    // The running program: its version, its folder and file (the updater's target; an
+    // installation whose files the user cannot write is not updated by the guide).
+    QVersionNumber ProgramVersion;
+    QString ProgramFolder;
+    QString ProgramFile;
+    // Ends the program once the updater is started (default: the application's exit; tests
+    // replace it).
+    std::function<void()> EndProgram;
 
     // "Обновить": FetchUpdateList; the timer then runs RunUpdate.
     void StartUpdate();
@@ -105,6 +116,12 @@ private:
     HttpProxy currentProxy();
     bool downloadArchive(const TDownloadFiles &entry);
     void installProgramUpdate(const TDownloadFiles &entry);
+    // Unpacks a downloaded program update into UPDATE/program/ and checks the version it declares
+    // inside against its name's. False with the failure logged.
+    bool unpackProgramUpdate(const TDownloadFiles &entry, const QString &target);
+    // Once, soon after start and before any list is read: a program update handed to the updater
+    // by the last run is logged if it took.
+    void confirmProgramUpdate();
     void finishRun();
     std::function<std::pair<QString, QString>()> proxyCredentials() const;
     void afterInstall();
@@ -121,4 +138,6 @@ private:
     bool m_stop = false;
     QString m_lastFailure;
     std::pair<QString, QString> m_configLogin; // config.adt User and a leftover Password
+    QString m_programNotice; // what became of the last program update, for the next log
+    bool m_confirmed = false;
 };

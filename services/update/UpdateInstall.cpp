@@ -78,8 +78,11 @@ QStringList loggedNames(TTableView &log)
     QStringList names;
     if (!log.Active() && !log.Open())
         return names;
-    for (log.First(); !log.Eof(); log.Next())
-        names << log.FieldByName(QStringLiteral("FileName")).AsString();
+    for (log.First(); !log.Eof(); log.Next()) {
+        const QString name = log.FieldByName(QStringLiteral("FileName")).AsString();
+        if (!name.startsWith(QLatin1Char('#')))
+            names << name;
+    }
     return names;
 }
 

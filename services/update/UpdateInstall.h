@@ -35,7 +35,8 @@ bool verifyArchive(const TUpdateSettings &settings, const QString &workingFolder
 bool unpackArchive(const TUpdateSettings &settings, const QString &workingFolder, const QString &name,
     const QString &folder, QStringList *written, QString *error);
 
-// The names of the log table (LogUpdate's FileName).
+// The archive names of the log table (LogUpdate's FileName); the rows of its own that the log
+// keeps beside them ("#" first, such as the last list release taken) are left out.
 QStringList loggedNames(TTableView &log);
 // Appends a name to the log and posts.
 bool appendLog(TTableView &log, const QString &name);

@@ -75,14 +75,6 @@ std::vector<TDownloadFiles> neededUpdates(QStringList lines, const QStringList &
     return needed;
 }
 
-int programUpdateIndex(const std::vector<TDownloadFiles> &entries)
-{
-    for (int i = int(entries.size()) - 1; i >= 0; --i)
-        if (isProgramUpdate(entries[size_t(i)].FileName))
-            return i;
-    return -1;
-}
-
 QString databaseName(const QString &archiveName)
 {
     const int dot = archiveName.lastIndexOf(QLatin1Char('.'));

@@ -32,9 +32,6 @@ QStringList splitList(const QByteArray &text);
 // without regard to case) and its DateTo is later than the installed DATE_PUBLIC.
 std::vector<TDownloadFiles> neededUpdates(QStringList lines, const QStringList &log, const QDate &datePublic);
 
-// Index of the program update to install: the last "P" entry, or -1.
-int programUpdateIndex(const std::vector<TDownloadFiles> &entries);
-
 // The update database inside a data archive: the archive name with its extension replaced by
 // ".DAT".
 QString databaseName(const QString &archiveName);

@@ -1,8 +1,11 @@
-// gradnik-launch: what the desktop menu runs. Prepares the user's city folder under the XDG data
-// home (~/.local/share/gradnik/city) from the installed data set on the first start, then
-// replaces itself with the guide, started in that folder. The environment passes through.
+// gradnik-launch: what the desktop menu runs. Finishes or rolls back a program update that was
+// cut off while it swapped the program's files (ProgramReplace.h), prepares the user's city
+// folder under the XDG data home (~/.local/share/gradnik/city) from the installed data set on the
+// first start, then replaces itself with the guide, started in that folder. The environment
+// passes through.
 
 #include "CityFolder.h"
+#include "ProgramReplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +49,9 @@ int failWith(int argc, char **argv, const QString &text)
 int main(int argc, char **argv)
 {
     const QString folder = programFolder();
+    QString swapError;
+    if (!programreplace::recoverSwap(folder, &swapError))
+        return failWith(argc, argv, QStringLiteral("Не удалось завершить прерванное обновление программы.\n\n") + swapError);
     const QString installed = QDir::cleanPath(folder + QLatin1Char('/') + QStringLiteral(GRADNIK_CITY_FROM_BIN));
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty())

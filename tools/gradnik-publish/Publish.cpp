@@ -1,5 +1,6 @@
 #include "Publish.h"
 
+#include "ProgramVersion.h"
 #include "Signature.h"
 #include "SignedList.h"
 #include "TableEngine.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace {
@@ -280,6 +282,28 @@ bool publishArchive(const QString &folder, const QString &name, const QStringLis
         return fail(error, QStringLiteral("Не удаётся подписать архив: ключ %1 не подходит").arg(keyFile));
     if (!writeWhole(archive + QStringLiteral(".sig"), signature::toText(sig).toLatin1() + '\n'))
         return fail(error, QStringLiteral("Не удаётся записать подпись архива %1").arg(name));
+    return true;
+}
+
+bool publishProgram(const QString &folder, const QStringList &files, const QVersionNumber &version, const QDate &date,
+    const QString &password, const QString &keyFile, QString *name, QString *error)
+{
+    // The version is declared twice, both under the signature: in the name and in VERSION inside.
+    const QString versionName = programversion::versionFileName();
+    for (const QString &file : files)
+        if (QFileInfo(file).fileName() == versionName)
+            return fail(error, QStringLiteral("Файл %1 архив получает сам, из номера версии").arg(versionName));
+    QTemporaryDir work;
+    QFile versionFile(work.filePath(versionName));
+    if (!work.isValid() || !versionFile.open(QIODevice::WriteOnly)
+        || versionFile.write(version.toString().toLatin1() + '\n') < 0 || !versionFile.flush())
+        return fail(error, QStringLiteral("Не удаётся записать %1").arg(versionFile.fileName()));
+    versionFile.close();
+    const QString archive = programversion::archiveName(date, version);
+    if (!publishArchive(folder, archive, files + QStringList {versionFile.fileName()}, password, keyFile, error))
+        return false;
+    if (name)
+        *name = archive;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVersionNumber>
 
 namespace publish {
 
@@ -34,6 +35,12 @@ QString archiveName(QChar kind, const QDate &from, const QDate &to);
 // writes its signature beside it as name + ".sig".
 bool publishArchive(const QString &folder, const QString &name, const QStringList &files, const QString &password,
     const QString &keyFile, QString *error);
+
+// A program update of version `version`: the files (entry = file name) and a file VERSION with the
+// version, published as programversion::archiveName(date, version) like publishArchive. `name`
+// gets the archive's name. A file of the program named VERSION is refused.
+bool publishProgram(const QString &folder, const QStringList &files, const QVersionNumber &version, const QDate &date,
+    const QString &password, const QString &keyFile, QString *name, QString *error);
 
 // Writes folder/update/index.php, the signed list of the archives of folder/update (SignedList.h):
 // a release number above the one before, the size of each archive and its name, and beside it

@@ -2,9 +2,10 @@
 //
 //   gradnik-publish keygen KEYFILE
 //   gradnik-publish diff OLD.dat NEW.dat --key KEYFILE --ini gradnik.ini --out FOLDER
-//   gradnik-publish program FILE... --key KEYFILE --ini gradnik.ini --out FOLDER [--date YYYYMMDD]
+//   gradnik-publish program FILE... --version X.Y.Z --key KEYFILE --ini gradnik.ini --out FOLDER [--date YYYYMMDD]
 //   gradnik-publish index FOLDER --key KEYFILE
 
+#include "ProgramVersion.h"
 #include "Publish.h"
 #include "UpdateList.h"
 
@@ -21,8 +22,9 @@ const char *const kUsage
       "  gradnik-publish keygen КЛЮЧ                 создаёт ключ издателя (КЛЮЧ и КЛЮЧ.pub)\n"
       "  gradnik-publish diff СТАРАЯ.dat НОВАЯ.dat --key КЛЮЧ --ini gradnik.ini --out ПАПКА\n"
       "                                              архив обновления данных с подписью в ПАПКА/update\n"
-      "  gradnik-publish program ФАЙЛ... --key КЛЮЧ --ini gradnik.ini --out ПАПКА [--date ГГГГММДД]\n"
-      "                                              архив обновления программы с подписью\n"
+      "  gradnik-publish program ФАЙЛ... --version X.Y.Z --key КЛЮЧ --ini gradnik.ini --out ПАПКА [--date ГГГГММДД]\n"
+      "                                              архив обновления программы версии X.Y.Z с подписью;\n"
+      "                                              клиенты ставят его, только если их версия старше\n"
       "  gradnik-publish index ПАПКА --key КЛЮЧ      пишет ПАПКА/update/index.php, подписанный список архивов\n"
       "Пароль архивов — пароль базы из gradnik.ini (раздел [Database], ключ Password).\n";
 
@@ -48,7 +50,7 @@ int usage(const QString &message)
 
 struct Options {
     QStringList positional;
-    QString key, ini, outFolder, date;
+    QString key, ini, outFolder, date, version;
 };
 
 bool parse(const QStringList &args, Options &o, QString &error)
@@ -59,6 +61,7 @@ bool parse(const QStringList &args, Options &o, QString &error)
             : a == QLatin1String("--ini")             ? &o.ini
             : a == QLatin1String("--out")             ? &o.outFolder
             : a == QLatin1String("--date")            ? &o.date
+            : a == QLatin1String("--version")         ? &o.version
                                                       : nullptr;
         if (!target) {
             if (a.startsWith(QLatin1String("--"))) {
@@ -162,9 +165,11 @@ int main(int argc, char **argv)
     QDate date = o.date.isEmpty() ? QDate::currentDate() : QDate::fromString(o.date, QStringLiteral("yyyyMMdd"));
     if (!date.isValid())
         return usage(QStringLiteral("--date ждёт дату ГГГГММДД"));
-    // A program update is needed by every installation: its DateTo lies far ahead.
-    const QString name = publish::archiveName(QLatin1Char('P'), date, QDate(9999, 12, 31));
-    if (!publish::publishArchive(o.outFolder, name, o.positional, secret, o.key, &error))
+    const QVersionNumber version = programversion::fromText(o.version.toLatin1());
+    if (version.isNull())
+        return usage(QStringLiteral("program ждёт --version с номером версии вида 1.4.2"));
+    QString name;
+    if (!publish::publishProgram(o.outFolder, o.positional, version, date, secret, o.key, &name, &error))
         return failWith(error);
     out() << "update/" << name << "\n";
     return 0;

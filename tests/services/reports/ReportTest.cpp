@@ -14,10 +14,13 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +50,22 @@ TReportInput sample()
     in.Texts[3] = QStringLiteral("+7 (495) 123-45-67 & доб. 5");
     in.Comment = QStringLiteral("Строка 1 a=b&c\nСтрока 2 %20");
     return in;
+}
+
+// Sends one report and waits for its end: the error code it gave (0: none) and whether an answer
+// was handed on.
+std::pair<int, bool> sendOnce(const QString &url, const QByteArray &body)
+{
+    TRequestThread thread(url, body);
+    int error = 0;
+    bool responded = false;
+    QEventLoop loop;
+    thread.OnRequestError = [&](int code) { error = code; };
+    thread.OnResponse = [&](const QByteArray &) { responded = true; };
+    thread.OnRequestEnd = [&] { loop.quit(); };
+    thread.start();
+    loop.exec();
+    return {error, responded};
 }
 
 } // namespace
@@ -169,15 +188,122 @@ TEST(ReportRequest, NoServerGivesAnErrorCode)
         port = ntohs(address.sin_port);
         ::close(fd); // never listened on: connections are refused
     }
-    TRequestThread thread(QStringLiteral("http://127.0.0.1:%1/2/index.php").arg(port), "firmname=&info=%0D%0A");
-    int error = 0;
-    bool responded = false;
-    QEventLoop loop;
-    thread.OnRequestError = [&](int code) { error = code; };
-    thread.OnResponse = [&](const QByteArray &) { responded = true; };
-    thread.OnRequestEnd = [&] { loop.quit(); };
-    thread.start();
-    loop.exec();
+    const auto [error, responded]
+        = sendOnce(QStringLiteral("http://127.0.0.1:%1/2/index.php").arg(port), "firmname=&info=%0D%0A");
     EXPECT_NE(error, 0);
     EXPECT_FALSE(responded);
+}
+
+namespace {
+
+// A web site for the connection check that answers only when the test says so: each check's
+// connection is accepted and held until answered, so "Отмена" can be pressed while it waits.
+class HeldSite
+{
+public:
+    HeldSite()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(m_fd, 4) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~HeldSite() { ::close(m_fd); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+    // The next check's connection with its request read, or -1 when none came in time.
+    int hold()
+    {
+        pollfd wait {m_fd, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) != 1)
+            return -1;
+        const int fd = ::accept(m_fd, nullptr, nullptr);
+        QByteArray request;
+        char buffer[1024];
+        while (fd >= 0 && !request.contains("\r\n\r\n")) {
+            pollfd in {fd, POLLIN, 0};
+            const ssize_t n = ::poll(&in, 1, 10000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        return fd;
+    }
+    // The site is there: the check succeeds.
+    static void answer(int fd)
+    {
+        const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        [[maybe_unused]] const ssize_t sent = ::send(fd, reply, sizeof reply - 1, MSG_NOSIGNAL);
+        ::close(fd);
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// Until the dialog's checks and requests have ended and their callbacks have run.
+bool settled(TSendDialogForm &dialog)
+{
+    return QTest::qWaitFor(
+        [&] { return !dialog.CheckPending() && dialog.findChildren<TRequestThread *>().isEmpty(); }, 20000);
+}
+
+} // namespace
+
+TEST(ReportDialog, CancelDuringTheCheckSendsNothingAndASecondSendSendsOnce)
+{
+    QTemporaryDir dir;
+    LoopbackServer endpoint(dir.path());
+    HeldSite site;
+    TSendDialogForm dialog;
+    dialog.SiteUrl = site.url();
+    dialog.ReportUrl = endpoint.url(QStringLiteral("2/index.php"));
+    dialog.Body = reportbody::build(sample());
+
+    // "Отмена" while the check waits; the site answers afterwards.
+    dialog.Start();
+    const int first = site.hold();
+    ASSERT_GE(first, 0);
+    dialog.Button->click();
+    HeldSite::answer(first);
+    ASSERT_TRUE(settled(dialog));
+    EXPECT_TRUE(endpoint.posts().empty());
+    EXPECT_EQ(dialog.Memo->toPlainText(), QStringLiteral("Проверка соединения с интернет"));
+
+    // Cancelled again, sent again while that check still waits: one report, from the last attempt.
+    dialog.Start();
+    const int second = site.hold();
+    ASSERT_GE(second, 0);
+    dialog.Button->click();
+    dialog.Start();
+    const int third = site.hold();
+    ASSERT_GE(third, 0);
+    HeldSite::answer(third);
+    HeldSite::answer(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Delivered; }, 20000));
+    ASSERT_TRUE(settled(dialog));
+    EXPECT_EQ(endpoint.posts().size(), 1u);
+    EXPECT_EQ(dialog.Memo->toPlainText().count(QStringLiteral("Отправляем запрос")), 1);
+    EXPECT_EQ(dialog.Button->text(), QStringLiteral("Готово"));
+}
+
+TEST(ReportRequest, RedirectIsNotFollowedAndCountsAsNotDelivered)
+{
+    QTemporaryDir dir;
+    for (const int status : {302, 307, 308}) {
+        SCOPED_TRACE(status);
+        LoopbackServer other(dir.path());
+        LoopbackServer endpoint(dir.path());
+        endpoint.setPostRedirect(status, other.url(QStringLiteral("2/index.php")).toStdString());
+        const auto [error, responded] = sendOnce(endpoint.url(QStringLiteral("2/index.php")), reportbody::build(sample()));
+        EXPECT_EQ(endpoint.posts().size(), 1u);
+        EXPECT_TRUE(other.posts().empty());
+        EXPECT_EQ(error, status);
+        EXPECT_FALSE(responded);
+    }
 }

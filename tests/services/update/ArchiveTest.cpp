@@ -59,6 +59,25 @@ TEST(Archive, PasswordProtectedRoundTrip)
     EXPECT_EQ(out.readAll(), QByteArray(100000, 'x') + "end");
 }
 
+TEST(Archive, ExecutableFilesStayExecutable)
+{
+    QTemporaryDir dir;
+    const QString program = writeFile(dir.filePath(QStringLiteral("in/gradnik")), "#!/bin/sh\n");
+    const QString data = writeFile(dir.filePath(QStringLiteral("in/Default.lib")), "icons");
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    QString error;
+    ASSERT_TRUE(ziparchive::create(archive, {{QStringLiteral("gradnik"), program}, {QStringLiteral("Default.lib"), data}},
+        QStringLiteral("Pa55word10"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(ziparchive::extractAll(archive, QStringLiteral("Pa55word10"), dir.filePath(QStringLiteral("out")),
+        nullptr, &error))
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("out/gradnik"))).isExecutable());
+    EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("out/Default.lib"))).permissions() & QFileDevice::ExeOwner);
+}
+
 TEST(Archive, EntriesLeavingTheFolderRefuseTheWholeArchive)
 {
     const std::vector<std::pair<std::string, bool>> bad[] = {

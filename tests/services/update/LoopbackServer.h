@@ -36,6 +36,10 @@ public:
             std::lock_guard lock(m_mutex);
             m_posts.push_back(QByteArray::fromStdString(req.body));
             m_postHeaders.push_back(req.headers);
+            if (m_postRedirect.first) {
+                res.status = m_postRedirect.first;
+                res.set_header("Location", m_postRedirect.second);
+            }
             res.set_content(m_postAnswer, "text/plain");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
@@ -70,6 +74,8 @@ public:
     int proxiedCount() const { return m_proxied; }
     qint64 bytesSent() const { return m_sent; }
     void setPostAnswer(const std::string &answer) { m_postAnswer = answer; }
+    // Answers every POST with this redirect status and Location (and the usual answer as body).
+    void setPostRedirect(int status, const std::string &location) { m_postRedirect = {status, location}; }
     std::deque<QByteArray> posts() const
     {
         std::lock_guard lock(m_mutex);
@@ -174,6 +180,7 @@ private:
     std::deque<QByteArray> m_posts;
     std::deque<httplib::Headers> m_postHeaders;
     std::string m_postAnswer = "OK";
+    std::pair<int, std::string> m_postRedirect {0, {}};
     std::atomic<int> m_gets {0};
     std::atomic<int> m_proxied {0};
     std::atomic<qint64> m_sent {0};
