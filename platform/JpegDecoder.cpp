@@ -57,6 +57,11 @@ bool plausibleJpeg(const QByteArray &data)
 // spend less than a bit on a block, so it is not held to this.
 constexpr qint64 kMaxPixelsPerByte = 8192;
 
+// The library keeps the coefficients of the whole picture, whatever the scale, for progressive
+// and multi-scan pictures (about three bytes a pixel); a header may claim gigabytes of them.
+// Beyond this the library stops with an error instead of allocating.
+constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
+
 bool dataCanHoldPicture(const jpeg_decompress_struct &info, qint64 dataSize)
 {
     return info.arith_code || qint64(info.image_width) * info.image_height <= kMaxPixelsPerByte * dataSize;
@@ -71,6 +76,7 @@ bool decodeInto(Decompressor &d, const QByteArray &data, int denom, QImage &out)
         return false;
     jpeg_create_decompress(&d.info);
     d.created = true;
+    d.info.mem->max_memory_to_use = kMaxLibraryMemory;
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK || !dataCanHoldPicture(d.info, data.size()))
         return false;
