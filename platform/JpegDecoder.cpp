@@ -49,6 +49,24 @@ bool plausibleJpeg(const QByteArray &data)
     return data.size() >= 4 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8;
 }
 
+// Huffman coding spends at least one bit on every 8x8 block of every component it codes, and a
+// component has at least one block per 32x32 pixels (sampling factors are at most 4), so a
+// complete picture needs at least one byte per 8192 pixels. A header that claims more than the
+// data could hold belongs to a truncated stream, which decodes with a warning and is refused;
+// it is refused before the library allocates and fills the whole picture. Arithmetic coding can
+// spend less than a bit on a block, so it is not held to this.
+constexpr qint64 kMaxPixelsPerByte = 8192;
+
+// The library keeps the coefficients of the whole picture, whatever the scale, for progressive
+// and multi-scan pictures (about three bytes a pixel); a header may claim gigabytes of them.
+// Beyond this the library stops with an error instead of allocating.
+constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
+
+bool dataCanHoldPicture(const jpeg_decompress_struct &info, qint64 dataSize)
+{
+    return info.arith_code || qint64(info.image_width) * info.image_height <= kMaxPixelsPerByte * dataSize;
+}
+
 // Decodes inside the set-up point. Everything that must survive a longjmp lives in `d` or in
 // `out`, which the caller owns; no C++ object with a destructor is created between setjmp and
 // the end of decoding except through these.
@@ -58,8 +76,9 @@ bool decodeInto(Decompressor &d, const QByteArray &data, int denom, QImage &out)
         return false;
     jpeg_create_decompress(&d.info);
     d.created = true;
+    d.info.mem->max_memory_to_use = kMaxLibraryMemory;
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK || !dataCanHoldPicture(d.info, data.size()))
         return false;
     d.info.scale_num = 1;
     d.info.scale_denom = static_cast<unsigned int>(denom);

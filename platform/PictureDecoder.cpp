@@ -5,22 +5,35 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace pictures {
 
 namespace {
 
 // Largest GIF or bitmap the readers may allocate (pixels); larger claims are refused.
 constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
+// A GIF's screen or a bitmap may claim far more pixels than its bytes could ever fill (a few
+// dozen bytes asking for a picture of a hundred megabytes, most of it left blank). A picture may
+// have this many pixels for free, and this many more for every byte of the file: more than
+// LZW-packed GIF frames or run-length bitmaps can unpack to.
+constexpr qint64 kFreePixels = qint64(1024) * 1024;
+constexpr qint64 kPixelsPerByte = 4096;
+constexpr qint64 kBytesPerPixel = 4;
 
 QImage readWithQt(const QByteArray &data, const char *format)
 {
+    const qint64 maxPixels = std::min(kMaxPixels, kFreePixels + kPixelsPerByte * data.size());
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // The reader's own limit also holds where the header gives no size (a GIF's screen of zero
+    // height takes the height of its first frame).
+    reader.setAllocationLimit(int((maxPixels * kBytesPerPixel + (1 << 20) - 1) >> 20));
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+    if (size.isValid() && qint64(size.width()) * size.height() > maxPixels)
         return {};
     QImage image;
     if (!reader.read(&image))

@@ -286,6 +286,16 @@ TEST(DrawJpeg, DecodesAtFullHalfQuarterAndEighthSize)
     }
 }
 
+TEST(DrawJpeg, LargeFlatPicturesDecodeDespiteTheirSmallData)
+{
+    // Two flat halves: about a hundred pixels per byte, well inside what complete data can hold.
+    const QByteArray data = encodeJpeg(2048, 2048);
+    ASSERT_LT(data.size(), 2048 * 2048 / 32);
+    const QImage img = jpeg::decode(data, 8);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), QSize(256, 256));
+}
+
 TEST(DrawJpeg, DamagedDataGivesANullImageNeverACrash)
 {
     const QByteArray data = encodeJpeg(64, 48);
