@@ -12,6 +12,7 @@
 #include "MessageHook.h"
 #include "OwnMapObjects.h"
 #include "Rubrikator.h"
+#include "Searsh.h"
 #include "TableView.h"
 
 #include <QMouseEvent>
@@ -286,6 +287,26 @@ TEST_F(MainWindowDemoCityTest, RubrikatorButtonRestoresTheSavedList)
     ASSERT_NE(listedFirms(list), shown);
     form->RubrikatorButton->click();
     EXPECT_EQ(listedFirms(list), shown);
+}
+
+// A search's words and its list go together: after a trip to another section "Поиск" shows both
+// as they were.
+TEST_F(MainWindowDemoCityTest, SearchSectionKeepsItsWordsWithItsList)
+{
+    TFrameFirm &list = *form->firmList();
+    auto *search = form->findChild<TFrameSearsh *>();
+    ASSERT_TRUE(search);
+    form->SearshButton->click();
+    search->NAME->setText(QStringLiteral("а"));
+    search->SearshClick();
+    const std::vector<int> found = listedFirms(list);
+    ASSERT_FALSE(found.empty());
+    for (QToolButton *away : { form->TransportButton, form->NedvigButton, form->NotebookButton }) {
+        away->click();
+        form->SearshButton->click();
+        EXPECT_EQ(search->NAME->text(), QStringLiteral("а")) << away->toolTip().toStdString();
+        EXPECT_EQ(listedFirms(list), found) << away->toolTip().toStdString();
+    }
 }
 
 // A listing of the rubricator puts a marker on the map for the listed firms; a pick of such a

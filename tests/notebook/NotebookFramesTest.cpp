@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace notebook;
 
@@ -88,7 +89,7 @@ TEST_F(NotesFrame, PutNoteOnAnEmptyNotebookListsItUnderMyNotes)
     HtmlGrid &grid = *frame->SpisokZametka;
     ASSERT_EQ(grid.rowCount(), 3) << "the empty row, the group, its open notes row";
     EXPECT_TRUE(grid.cellHtml(0).isEmpty());
-    EXPECT_EQ(grid.cellHtml(1), QStringLiteral("<p><b>Мои заметки</b></p>"));
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), true));
     EXPECT_TRUE(frame->NoteRow(1)->Expanded);
     EXPECT_EQ(grid.cellHtml(2), notesRowHtml({ { id, Name, QStringLiteral("DEFAULT"), QStringLiteral("3"), Text } }));
     EXPECT_FALSE(frame->NoteRow(2)->IsGroup);
@@ -103,6 +104,34 @@ TEST_F(NotesFrame, PutNoteOnAnEmptyNotebookListsItUnderMyNotes)
     EXPECT_TRUE(frame->SpisokZametka->cellHtml(2).contains(QStringLiteral("#E_%1").arg(id)));
     frame->DoubleClickRow(1);
     EXPECT_EQ(frame->SpisokZametka->rowCount(), 2) << "an open group closes";
+}
+
+// A group row opens and closes with one click, as a tree's node does, and its arrow shows which;
+// a double click does not undo the first click's work. A click on a link opens nothing.
+TEST_F(NotesFrame, OneClickOpensAndClosesAGroup)
+{
+    Name = QStringLiteral("Встреча");
+    const int id = frame->PutNote(150, 90);
+    ASSERT_GT(id, 0);
+    frame->RefreshNotes();
+    frame->show();
+    HtmlGrid &grid = *frame->SpisokZametka;
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), false));
+    EXPECT_FALSE(frame->Pictures.picture(QLatin1String(kGroupClosedPicture)).isNull());
+    EXPECT_FALSE(frame->Pictures.picture(QLatin1String(kGroupOpenPicture)).isNull());
+    auto groupRow = [&grid] { return QPoint(grid.viewport()->width() - 10, grid.rowHeight(0) + grid.rowHeight(1) / 2); };
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, groupRow());
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_TRUE(frame->NoteRow(1)->Expanded);
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), true));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, groupRow());
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), false));
+
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, groupRow());
+    EXPECT_EQ(grid.rowCount(), 3) << "the double click's first press opened the group, its second changed nothing";
 }
 
 TEST_F(NotesFrame, CancelledDialogsLeaveTheNotesAlone)
@@ -336,4 +365,27 @@ TEST_F(NotebookFixture, CommentDialogAddsChangesAndDeletesTheFirmsComment)
             EXPECT_EQ(notebook::commentText(*dm), QString::fromUtf8(round.stored));
         }
     }
+}
+
+// A delete that cannot be done says so, as a failed save does.
+TEST_F(NotebookFixture, CommentDialogReportsADeleteThatFailed)
+{
+    ASSERT_TRUE(dm->MainSearsh->Append());
+    dm->MainSearsh->FieldByName("ID").setAsInteger(8);
+    dm->MainSearsh->FieldByName("Name").setAsString(QStringLiteral("Булочная"));
+    ASSERT_TRUE(dm->MainSearsh->Post());
+    dm->MainTable->setFiltered(false);
+    dm->MainTable->Refresh();
+    ASSERT_TRUE(dm->MainTable->Locate("ID", { 8 }));
+    ASSERT_TRUE(notebook::saveComment(*dm, QStringLiteral("свежий хлеб")));
+
+    Messages.clear();
+    TFormKoment dialog;
+    dialog.OnExecute = [&](TFormKoment &) {
+        // The comment goes away while the dialog is open (another window deleted it).
+        EXPECT_TRUE(notebook::deleteComment(*dm));
+        return TFormKoment::Deleted;
+    };
+    EXPECT_EQ(dialog.Execute(*dm), TFormKoment::Cancelled);
+    EXPECT_EQ(Messages, QStringList { QStringLiteral("Не удалось удалить коментарий.") });
 }
