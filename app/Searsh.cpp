@@ -368,6 +368,8 @@ void TFrameSearsh::SetPanel2Open(bool open)
     sPanel2->setVisible(open);
     PanelButton->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     PanelButton->setToolTip(open ? QStringLiteral("Меньше условий") : QStringLiteral("Больше условий"));
+    // The host's layout learns the new minimum now, so that the host may shrink at once.
+    updateGeometry();
     emit upperHostHeightRequested(NeededHeight());
 }
 

@@ -12,12 +12,14 @@
 #include "XemIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -113,6 +115,16 @@ TKartoid *TFrameZamet::map() const
 
 bool TFrameZamet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == SpisokZametka->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = SpisokZametka->rowAt(mouse->position().toPoint());
+        const quint64 time = mouse->timestamp();
+        m_secondPress = row == m_lastPressRow && time >= m_lastPressTime
+            && time - m_lastPressTime < quint64(QApplication::doubleClickInterval());
+        m_lastPressRow = row;
+        m_lastPressTime = time;
+        return false;
+    }
     if (watched == SpisokZametka->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = SpisokZametka->rowAt(mouse->position().toPoint());
@@ -238,6 +250,8 @@ void TFrameZamet::CollapseGroup(int row)
 
 void TFrameZamet::ClickRow(int row)
 {
+    if (m_secondPress)
+        return;
     if (const auto record = NoteRow(row); record && record->IsGroup)
         DoubleClickRow(row);
 }

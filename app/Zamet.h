@@ -101,4 +101,9 @@ private:
     void contextMenu(const QPoint &globalPos);
 
     GuideServices *m_services;
+    // The last left press on the list (its row and event time, ms): the second press of a double
+    // click does not undo what the first did.
+    int m_lastPressRow = -1;
+    quint64 m_lastPressTime = 0;
+    bool m_secondPress = false;
 };

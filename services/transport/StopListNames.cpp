@@ -76,9 +76,9 @@ std::vector<std::pair<QString, int>> stopListItems(const TransportNetwork &netwo
     }
     // Texts that still repeat: numbered in table order.
     QHash<QString, int> numbered;
-    for (auto &[text, id] : items)
-        if (told.value(text) > 1)
-            text += QStringLiteral(" (%1)").arg(++numbered[text]);
+    for (auto &item : items)
+        if (told.value(item.first) > 1)
+            item.first += QStringLiteral(" (%1)").arg(++numbered[item.first]);
     return items;
 }
 

@@ -110,8 +110,8 @@ transportnames::TravelOrder travelOrder(TKartoid &map, const TransportNetwork &n
             [](const auto &a, const auto &b) { return a.first < b.first; });
         std::vector<int> stops;
         stops.reserve(entry->Ostanov.size());
-        for (const auto &[position, stop] : placed)
-            stops.push_back(stop);
+        for (const auto &entry : placed)
+            stops.push_back(entry.second);
         stops.insert(stops.end(), unplaced.begin(), unplaced.end());
         order.insert(route.ID, std::move(stops));
     }

@@ -69,10 +69,11 @@ TEST(BannerLayout, TextsFitTheirBoxesAtAReadableSize)
             EXPECT_LE(metrics.height() * fitted.lines.size(), b.slogan.height() + 1) << what;
             for (const QString &line : fitted.lines)
                 EXPECT_LE(metrics.horizontalAdvance(line), b.slogan.width() + 0.5) << what;
-            if (fitted.cut)
+            if (fitted.cut) {
                 EXPECT_TRUE(fitted.lines.last().endsWith(QChar(0x2026))) << what;
-            else
+            } else {
                 EXPECT_EQ(fitted.lines.join(QLatin1Char(' ')), text.simplified()) << what;
+            }
         }
     }
     // A short text keeps the size it was offered; a long one gets no smaller than the minimum.

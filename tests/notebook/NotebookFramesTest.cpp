@@ -11,6 +11,7 @@
 #include "Zamet.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -130,8 +131,20 @@ TEST_F(NotesFrame, OneClickOpensAndClosesAGroup)
     EXPECT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), false));
 
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, groupRow());
-    EXPECT_EQ(grid.rowCount(), 3) << "the double click's first press opened the group, its second changed nothing";
+    // A double click as the window system delivers it: press, release, a second press with the
+    // double click, release. The first press opens the group; the rest leaves it open.
+    const quint64 start = quint64(QTest::lastMouseTimestamp) + 10000;
+    const QPoint at = groupRow();
+    const std::pair<QEvent::Type, quint64> presses[] = { { QEvent::MouseButtonPress, start },
+        { QEvent::MouseButtonRelease, start + 40 }, { QEvent::MouseButtonPress, start + 120 },
+        { QEvent::MouseButtonDblClick, start + 120 }, { QEvent::MouseButtonRelease, start + 160 } };
+    for (const auto &[type, time] : presses) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        event.setTimestamp(time);
+        QCoreApplication::sendEvent(grid.viewport(), &event);
+    }
+    EXPECT_EQ(grid.rowCount(), 3) << "the double click's first press opened the group, the rest changed nothing";
 }
 
 TEST_F(NotesFrame, CancelledDialogsLeaveTheNotesAlone)
@@ -202,7 +215,7 @@ TEST_F(NotesFrame, GroupsAreAddedAndDeletedWithTheirNotes)
     HtmlGrid &grid = *frame->SpisokZametka;
     ASSERT_EQ(grid.rowCount(), 3);
     const int trips = frame->GroupRow(frame->NoteRow(2)->GroupID) == 2 ? 2 : 1;
-    EXPECT_EQ(grid.cellHtml(trips), QStringLiteral("<p><b>Поездки</b></p>"));
+    EXPECT_EQ(grid.cellHtml(trips), groupRowHtml(QStringLiteral("Поездки"), false));
     frame->ExpandGroup(trips);
     EXPECT_EQ(grid.rowCount(), 3) << "a group without notes does not open";
 
@@ -211,7 +224,7 @@ TEST_F(NotesFrame, GroupsAreAddedAndDeletedWithTheirNotes)
     frame->DeleteGroup();
     EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("Вы действительно желаете удалить всю группу?\r")));
     EXPECT_EQ(grid.rowCount(), 2);
-    EXPECT_EQ(grid.cellHtml(1), QStringLiteral("<p><b>Поездки</b></p>"));
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Поездки"), false));
     EXPECT_EQ(findNoteObject(*map, first), -1);
     EXPECT_EQ(findNoteObject(*map, second), -1);
     EXPECT_EQ(countRows(*dm->ZametTable1), 0);

@@ -3,6 +3,8 @@
 
 #include "realestate/NedvigHtml.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 #include <ostream>
 

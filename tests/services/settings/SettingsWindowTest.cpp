@@ -224,8 +224,9 @@ TEST_F(SettingsWindowTest, TipsShowAtStartWhileShowAtStartIsTicked)
         splash.Continue();
         TfrmClues *tips = form->findChild<TfrmClues *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_EQ(tips && tips->isVisible(), ticked) << ticked;
-        if (tips)
+        if (tips) {
             EXPECT_TRUE(tips->ShowAtStart->isChecked());
+        }
     }
 }
 

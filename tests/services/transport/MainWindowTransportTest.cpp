@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QSet>
-#include <iostream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -153,7 +152,7 @@ TEST_F(MainWindowTransportTest, StopListsTellStopsOfOneNameApart)
             ++shared;
         }
     }
-    std::cout << "stops told apart: " << shared << "\n";
+    RecordProperty("stops_told_apart", shared);
 }
 
 TEST_F(MainWindowTransportTest, IndexedSearchMatchesThePlainSearchOnTheDemoCity)
