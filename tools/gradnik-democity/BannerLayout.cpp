@@ -81,14 +81,20 @@ FittedText fitText(const QString &text, const QSizeF &box, double largest, int s
 {
     FittedText fitted;
     const QString simple = text.simplified();
-    // One line, as large as the box allows down to the readable minimum.
+    // As large as the box allows down to the readable minimum: on one line, or wrapped over the
+    // lines the box holds.
     const double top = std::max(largest, double(smallest));
     for (double size = top; size >= smallest; size -= 1) {
         const QFont f = bannerFont(size, bold);
         const QFontMetricsF metrics(f);
-        if (metrics.horizontalAdvance(simple) <= box.width() && metrics.height() <= box.height() + 1) {
+        QStringList lines { simple };
+        if (metrics.horizontalAdvance(simple) > box.width())
+            lines = wrapWords(simple, metrics, box.width());
+        const bool fits = std::all_of(lines.begin(), lines.end(),
+            [&](const QString &line) { return metrics.horizontalAdvance(line) <= box.width(); });
+        if (fits && metrics.height() * lines.size() <= box.height() + 1) {
             fitted.font = f;
-            fitted.lines = QStringList { simple };
+            fitted.lines = lines;
             return fitted;
         }
     }

@@ -2,9 +2,8 @@
 // Where a demo banner's texts go and how a text is fitted into its box. A banner (pixel sizes of
 // its place) holds an emblem, the firm's name, its slogan and, on the larger ones, the phone on a
 // light strip at the bottom; the boxes never overlap. A text is fitted into its box at the largest
-// size up to its box's own that keeps it on one line; below the readable minimum it is not
-// shrunk further but wrapped over the lines the box holds, the last line cut with an ellipsis when
-// the text is longer still.
+// size, down to a readable minimum, at which it fits on one line or wrapped over the lines the box
+// holds; at the minimum a text still too long is cut, its last line ending with an ellipsis.
 
 #include <QFont>
 #include <QRectF>
