@@ -336,15 +336,26 @@ TEST_F(BookmarksFrame, ABookmarkMadeBeforeATurnShowsTheSamePlaceAfterIt)
 
 // ---- Comments ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Adds a firm and makes it MainTable's current row (the comment dialog works on that firm).
+void addCurrentFirm(TDM &dm, int id, const QString &name)
+{
+    ASSERT_TRUE(dm.MainSearsh->Append());
+    dm.MainSearsh->FieldByName("ID").setAsInteger(id);
+    dm.MainSearsh->FieldByName("Name").setAsString(name);
+    ASSERT_TRUE(dm.MainSearsh->Post());
+    dm.MainTable->setFiltered(false);
+    dm.MainTable->Refresh();
+    ASSERT_TRUE(dm.MainTable->Locate("ID", { id }));
+}
+
+} // namespace
+
 TEST_F(NotebookFixture, CommentDialogAddsChangesAndDeletesTheFirmsComment)
 {
-    ASSERT_TRUE(dm->MainSearsh->Append());
-    dm->MainSearsh->FieldByName("ID").setAsInteger(7);
-    dm->MainSearsh->FieldByName("Name").setAsString(QStringLiteral("Аптека"));
-    ASSERT_TRUE(dm->MainSearsh->Post());
-    dm->MainTable->setFiltered(false);
-    dm->MainTable->Refresh();
-    ASSERT_TRUE(dm->MainTable->Locate("ID", { 7 }));
+    addCurrentFirm(*dm, 7, QStringLiteral("Аптека"));
+    ASSERT_FALSE(HasFatalFailure());
 
     struct Round {
         TFormKoment::Outcome choice;
@@ -383,13 +394,8 @@ TEST_F(NotebookFixture, CommentDialogAddsChangesAndDeletesTheFirmsComment)
 // A delete that cannot be done says so, as a failed save does.
 TEST_F(NotebookFixture, CommentDialogReportsADeleteThatFailed)
 {
-    ASSERT_TRUE(dm->MainSearsh->Append());
-    dm->MainSearsh->FieldByName("ID").setAsInteger(8);
-    dm->MainSearsh->FieldByName("Name").setAsString(QStringLiteral("Булочная"));
-    ASSERT_TRUE(dm->MainSearsh->Post());
-    dm->MainTable->setFiltered(false);
-    dm->MainTable->Refresh();
-    ASSERT_TRUE(dm->MainTable->Locate("ID", { 8 }));
+    addCurrentFirm(*dm, 8, QStringLiteral("Булочная"));
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(notebook::saveComment(*dm, QStringLiteral("свежий хлеб")));
 
     Messages.clear();
