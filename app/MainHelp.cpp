@@ -1,11 +1,12 @@
-// TForm1: the help document and firm articles. Both are compiled help documents stored in the
-// data store; they are shown in the program's own help window straight from memory, so nothing is
-// written to disk and no outside viewer is needed.
+// TForm1: the help document and firm articles, and the tips at start. Help and articles are
+// compiled help documents stored in the data store; they are shown in the program's own help
+// window straight from memory, so nothing is written to disk and no outside viewer is needed.
 
 #include "DataMod.h"
 #include "HelpViewer.h"
 #include "MainUnit.h"
 #include "MessageHook.h"
+#include "ServiceRegistry.h"
 
 HelpViewer *TForm1::HelpWindow()
 {
@@ -46,4 +47,14 @@ void TForm1::ShowFirmArticle(TTableView *view)
     if (article.IsNull())
         return;
     showHelpDocument(article.AsBytes(), QString());
+}
+
+void TForm1::ShowStartTips()
+{
+    if (!m_dm || !serviceRegistry().showTips)
+        return;
+    TTableView &project = *m_dm->ProjectTable;
+    project.First();
+    if (!project.IsEmpty() && project.FieldByName(QStringLiteral("Clues")).AsBoolean())
+        serviceRegistry().showTips(*this);
 }

@@ -113,11 +113,11 @@ void TForm1::SearshClick()
 {
     sectionCommon(SearshButton);
     CurrentSection = 1;
-    showInUpperHost(m_searshWidget, TFrameSearsh::kHostClosedHeight);
-    if (m_searsh) {
+    // The fields stay as they were, like the list restored below: the list the user comes back
+    // to goes with the words that found it.
+    if (m_searsh)
         m_searsh->SetPanel2Open(false);
-        m_searsh->NAME->clear();
-    }
+    showInUpperHost(m_searshWidget, m_searsh ? m_searsh->NeededHeight() : kUpperHostHeight);
     showInLowerHost(m_firmWidget);
     firmListRestore();
     if (m_dm)

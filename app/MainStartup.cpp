@@ -254,9 +254,7 @@ void TForm1::createFrames()
     m_searsh->SetPanel2Open(false);
     m_searshWidget = m_searsh;
     connect(m_searsh, &TFrameSearsh::upperHostHeightRequested, this, [this](int height) {
-        // The frame asks for its own height plus the host's border of 2 pixels; the host here has
-        // no border, so only real changes of that height are followed.
-        if (CurrentSection == 1 && height != AdvPanel5->height() + 2)
+        if (CurrentSection == 1)
             setUpperHostHeight(height);
     });
     m_frameFirm = new TFrameFirm(this, m_helperWindow);

@@ -509,12 +509,14 @@ void TForm1::buildTimers()
     Timer1.start();
     ScrollTimer.setInterval(40);
     connect(&ScrollTimer, &QTimer::timeout, this, [this] { ScrollTimerTick(); });
-    // The banner timers run from the start; their ticks belong to the banner places.
+    // The header and rotating banners run from the start; the real-estate banner only while its
+    // section is shown (the section buttons start and stop it). Their ticks belong to the banner
+    // places.
     TimerVIPBanner.setInterval(30000);
     TimerROTATOR.setInterval(10000);
     NedviBannerTimer.setInterval(6000);
     Timer2.setInterval(1000);
-    for (QTimer *timer : { &TimerVIPBanner, &TimerROTATOR, &NedviBannerTimer, &Timer2 })
+    for (QTimer *timer : { &TimerVIPBanner, &TimerROTATOR, &Timer2 })
         timer->start();
 }
 

@@ -167,6 +167,9 @@ public:
     void PaintTicker();
     void LoadCursors();
     void ShowHelp(); // "Справка"
+    // Once the main window is up: the tips window, when the project asks for tips at start
+    // (Clues, "Показывать при запуске").
+    void ShowStartTips();
     void FitWholeMap(); // "Разместить карту по центру"
     void ExitCommand(); // "Выход"
     // Takes the scale limits, FindScale, ColorSelect and ColorSearch from the project record again

@@ -257,9 +257,10 @@ void placeAllNotes(TDM &dm, TKartoid &map)
 
 // ---- Notes list HTML -------------------------------------------------------------------------------
 
-QString groupRowHtml(const QString &name)
+QString groupRowHtml(const QString &name, bool expanded)
 {
-    return QStringLiteral("<p><b>%1</b></p>").arg(name);
+    return QStringLiteral("<p><IMG src=\"%1\">&nbsp;<b>%2</b></p>")
+        .arg(QLatin1String(expanded ? kGroupOpenPicture : kGroupClosedPicture), name);
 }
 
 QString notesRowHtml(const std::vector<NoteListItem> &notes)

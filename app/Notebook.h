@@ -79,7 +79,12 @@ int findNoteObject(TKartoid &map, int noteId);
 void placeAllNotes(TDM &dm, TKartoid &map);
 
 // ---- Notes list HTML -----------------------------------------------------------------------------
-QString groupRowHtml(const QString &name);
+// Pictures of the expander arrow in front of a group's name: closed (pointing right) and open
+// (pointing down), named in the notes list's picture container.
+inline constexpr const char *kGroupClosedPicture = "notes-group-closed";
+inline constexpr const char *kGroupOpenPicture = "notes-group-open";
+// A group's row: its expander arrow and its name.
+QString groupRowHtml(const QString &name, bool expanded);
 // The row under an open group: a blank, then per note its icon, name link and the links
 // "Изменить" and "Удалить", and its text below (HTML in texts is kept as it is).
 QString notesRowHtml(const std::vector<NoteListItem> &notes);

@@ -304,10 +304,12 @@ void TFrameSearsh::SuggestionChosen(const SmartMatcher::Entry &entry)
     TFrameFirm *firms = m_services->firmList();
     switch (entry.kind) {
     case SmartMatcher::Kind::Firm:
+        NAME->setText(entry.text); // the name chosen replaces what was typed
         if (firms)
             firms->ShowFirmCard(entry.id);
         break;
     case SmartMatcher::Kind::Category:
+        NAME->setText(entry.text);
         if (firms)
             firms->ListCategory(entry.id);
         break;
@@ -361,11 +363,20 @@ void TFrameSearsh::PanelClick()
 void TFrameSearsh::SetPanel2Open(bool open)
 {
     m_panel2Open = open;
-    sPanel2->setFixedHeight(open ? kPanel2OpenHeight : kPanel2ClosedHeight);
+    // The panels take the heights their fields ask for; the host follows (a closed panel leaves
+    // no room behind).
     sPanel2->setVisible(open);
     PanelButton->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     PanelButton->setToolTip(open ? QStringLiteral("Меньше условий") : QStringLiteral("Больше условий"));
-    emit upperHostHeightRequested(open ? kHostOpenHeight : kHostClosedHeight);
+    // The host's layout learns the new minimum now, so that the host may shrink at once.
+    updateGeometry();
+    emit upperHostHeightRequested(NeededHeight());
+}
+
+int TFrameSearsh::NeededHeight() const
+{
+    layout()->invalidate();
+    return layout()->sizeHint().height();
 }
 
 void TFrameSearsh::RefreshStreetList()
@@ -495,8 +506,3 @@ bool TFrameSearsh::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void TFrameSearsh::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    emit upperHostHeightRequested(height() + 2);
-}

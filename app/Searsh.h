@@ -23,11 +23,6 @@ class TFrameSearsh : public QWidget
 {
     Q_OBJECT
 public:
-    // Heights in pixels of the second panel and of the upper host of the side panel.
-    static constexpr int kPanel2OpenHeight = 111;
-    static constexpr int kPanel2ClosedHeight = 1;
-    static constexpr int kHostOpenHeight = 329;
-    static constexpr int kHostClosedHeight = 150;
     // Entries the house list shows without scrolling.
     static constexpr int kHouseListRows = 15;
 
@@ -43,6 +38,9 @@ public:
     void PanelClick();
     void SetPanel2Open(bool open);
     bool Panel2Open() const { return m_panel2Open; }
+    // The height in pixels the frame needs to show every field of the open panels at its usual
+    // size; the upper host of the side panel takes it.
+    int NeededHeight() const;
     // Narrows the street list to the map's streets containing the typed text and opens it.
     void RefreshStreetList();
     // Fills the house list with the houses of the typed street on the map and opens it.
@@ -87,12 +85,12 @@ public:
     SearchSuggest *NameSuggest = nullptr; // the drop-down of NAME
 
 signals:
-    // The upper host of the side panel is to take this height (pixels).
+    // The upper host of the side panel is to take this height (pixels): sent when the second
+    // panel opens or closes.
     void upperHostHeightRequested(int height);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildPanel1();

@@ -50,7 +50,9 @@ TFormKoment::Outcome TFormKoment::Execute(TDM &dm)
         messages::showError(QStringLiteral("Не удалось сохранить коментарий."));
         return Cancelled;
     }
-    if (outcome == Deleted && !notebook::deleteComment(dm))
+    if (outcome == Deleted && !notebook::deleteComment(dm)) {
+        messages::showError(QStringLiteral("Не удалось удалить коментарий."));
         return Cancelled;
+    }
     return outcome;
 }

@@ -12,12 +12,14 @@
 #include "XemIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +28,23 @@ namespace {
 bool question(const QString &text)
 {
     return messages::show(messages::Kind::Question, QString(), text);
+}
+
+// The expander arrow of a group row: a small dark triangle pointing right (closed) or down (open)
+// on the list's colour.
+QImage groupArrow(bool open, const QColor &background)
+{
+    constexpr int kSize = 11;
+    QImage image(kSize, kSize, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x4A, 0x4A, 0x4A));
+    const QPolygonF closed { QPointF(3, 1.5), QPointF(8.5, 5.5), QPointF(3, 9.5) };
+    const QPolygonF opened { QPointF(1.5, 3), QPointF(9.5, 3), QPointF(5.5, 8.5) };
+    painter.drawPolygon(open ? opened : closed);
+    return image;
 }
 
 } // namespace
@@ -71,7 +90,12 @@ TFrameZamet::TFrameZamet(GuideServices *services, QWidget *parent)
     connect(ActionAddGroup, &QAction::triggered, this, [this] { AddGroup(); });
     connect(ActionDeleteGroup, &QAction::triggered, this, [this] { DeleteGroup(); });
 
+    const QColor background = SpisokZametka->palette().color(QPalette::Base);
+    Pictures.addPicture(QLatin1String(notebook::kGroupClosedPicture), groupArrow(false, background));
+    Pictures.addPicture(QLatin1String(notebook::kGroupOpenPicture), groupArrow(true, background));
+
     connect(SpisokZametka, &HtmlGrid::anchorClicked, this, [this](const QString &anchor) { AnchorClick(anchor); });
+    connect(SpisokZametka, &HtmlGrid::rowClicked, this, [this](int row) { ClickRow(row); });
     connect(SpisokZametka, &HtmlGrid::contextMenuRequested, this, [this](const QPoint &pos) { contextMenu(pos); });
     SpisokZametka->viewport()->installEventFilter(this);
 
@@ -91,11 +115,23 @@ TKartoid *TFrameZamet::map() const
 
 bool TFrameZamet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == SpisokZametka->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = SpisokZametka->rowAt(mouse->position().toPoint());
+        const quint64 time = mouse->timestamp();
+        m_secondPress = row == m_lastPressRow && time >= m_lastPressTime
+            && time - m_lastPressTime < quint64(QApplication::doubleClickInterval());
+        m_lastPressRow = row;
+        m_lastPressTime = time;
+        return false;
+    }
     if (watched == SpisokZametka->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = SpisokZametka->rowAt(mouse->position().toPoint());
         if (row >= 1 && SpisokZametka->anchorAt(mouse->position().toPoint()).isEmpty()) {
-            DoubleClickRow(row);
+            // A group row has opened or closed on the first click already.
+            if (const auto record = NoteRow(row); !record || !record->IsGroup)
+                DoubleClickRow(row);
             return true;
         }
     }
@@ -166,8 +202,8 @@ void TFrameZamet::RefreshNotes()
         TNoteRow record;
         record.GroupID = groups.FieldByName(QStringLiteral("ID")).AsInteger();
         record.IsGroup = true;
-        SpisokZametka->appendRow(
-            notebook::groupRowHtml(groups.FieldByName(QStringLiteral("NAME")).AsString()), QVariant::fromValue(record));
+        record.Name = groups.FieldByName(QStringLiteral("NAME")).AsString();
+        SpisokZametka->appendRow(notebook::groupRowHtml(record.Name, false), QVariant::fromValue(record));
     }
 }
 
@@ -192,8 +228,14 @@ void TFrameZamet::ExpandGroup(int row)
         SpisokZametka->insertRow(row + 1, QString(), QVariant::fromValue(detail));
     SpisokZametka->setCellHtml(row + 1, notebook::notesRowHtml(notes));
     SpisokZametka->autoSizeRow(row + 1);
-    record->Expanded = true;
-    SpisokZametka->setRowData(row, QVariant::fromValue(*record));
+    setGroupRowState(row, *record, true);
+}
+
+void TFrameZamet::setGroupRowState(int row, TNoteRow record, bool expanded)
+{
+    record.Expanded = expanded;
+    SpisokZametka->setRowData(row, QVariant::fromValue(record));
+    SpisokZametka->setCellHtml(row, notebook::groupRowHtml(record.Name, expanded));
 }
 
 void TFrameZamet::CollapseGroup(int row)
@@ -202,9 +244,16 @@ void TFrameZamet::CollapseGroup(int row)
     if (!record || !record->IsGroup || !record->Expanded)
         return;
     HtmlGridUpdate update(SpisokZametka);
-    record->Expanded = false;
-    SpisokZametka->setRowData(row, QVariant::fromValue(*record));
+    setGroupRowState(row, *record, false);
     SpisokZametka->removeRows(row + 1);
+}
+
+void TFrameZamet::ClickRow(int row)
+{
+    if (m_secondPress)
+        return;
+    if (const auto record = NoteRow(row); record && record->IsGroup)
+        DoubleClickRow(row);
 }
 
 void TFrameZamet::DoubleClickRow(int row)

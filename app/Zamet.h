@@ -29,6 +29,7 @@ struct TNoteRow {
     int GroupID = 0;
     bool Expanded = false; // group rows: its notes row is shown below it
     bool IsGroup = false;
+    QString Name; // group rows: the group's name, written again when the row opens or closes
 
     bool operator==(const TNoteRow &other) const = default;
 };
@@ -56,6 +57,8 @@ public:
     void CollapseGroup(int row);
     // A double click on a row: an open group closes, anything else opens (or rewrites) its group.
     void DoubleClickRow(int row);
+    // A click on a row outside its links: a group row opens or closes, as in a tree.
+    void ClickRow(int row);
     void AnchorClick(const QString &anchor);
     // One picture per icon of every library of the map's icon component, named library + icon.
     void LoadNoteIcons();
@@ -93,7 +96,14 @@ private:
     TDM *dm() const;
     TKartoid *map() const;
     bool runNoteDialog(TFormPutZamet &dialog);
+    // Marks a group row open or closed, with its arrow.
+    void setGroupRowState(int row, TNoteRow record, bool expanded);
     void contextMenu(const QPoint &globalPos);
 
     GuideServices *m_services;
+    // The last left press on the list (its row and event time, ms): the second press of a double
+    // click does not undo what the first did.
+    int m_lastPressRow = -1;
+    quint64 m_lastPressTime = 0;
+    bool m_secondPress = false;
 };

@@ -119,6 +119,7 @@ void TFormZastav::Continue()
     MainForm->activateWindow();
     QCoreApplication::processEvents();
     MainForm->FitWholeMap();
+    MainForm->ShowStartTips();
 }
 
 void TFormZastav::paintEvent(QPaintEvent *)

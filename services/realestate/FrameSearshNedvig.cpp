@@ -310,7 +310,9 @@ void TFrameSearshNedvig::RajonChange()
 {
     if (!dm())
         return;
-    fillStreets(TFilter::equals(QStringLiteral("Rajon_ID"), RAJON->currentData().toInt()));
+    // "Все" (carrying 0) is every district: every street is listed, as Init lists them.
+    const int rajon = RAJON->currentIndex() > 0 ? RAJON->currentData().toInt() : 0;
+    fillStreets(rajon != 0 ? TFilter::equals(QStringLiteral("Rajon_ID"), rajon) : TFilter());
     Street->setCurrentIndex(0);
     Street->setEditText(QStringLiteral("Все"));
 }
@@ -366,8 +368,11 @@ void TFrameSearshNedvig::Search()
 
 void TFrameSearshNedvig::ToggleExtended()
 {
+    // District and street back to their first items with an empty street text; the street list
+    // holds every street again.
     RAJON->setCurrentIndex(0);
-    RajonChange();
+    if (dm())
+        fillStreets(TFilter());
     Street->setCurrentIndex(0);
     Street->setEditText(QString());
     KomnatMin->setCurrentIndex(0);

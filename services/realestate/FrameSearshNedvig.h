@@ -71,7 +71,7 @@ public:
     void Init();
 
     // ---- Search panel ---------------------------------------------------------------------------
-    // Refills the streets for the chosen district ("Все": the streets of no district).
+    // Refills the streets for the chosen district ("Все": every street).
     void RajonChange();
     // The search of the panel; selects the first kind when none is, and the street the typed
     // text names.
@@ -173,6 +173,8 @@ private:
     std::optional<nedvig::AgencyData> readAgency(int agencyId);
     bool locateOffer(int offerId);
     void setRow(int row, const TNedvigRow &record);
+    // The grid as the history keeps it: its rows without marker indexes.
+    HtmlGridContent historyEntry() const;
     void showHistoryEntry(const HtmlGridContent &entry);
     // Offer rows whose card is unfolded, top to bottom.
     std::vector<int> unfoldedRows() const;

@@ -210,7 +210,6 @@ void TFrameSearshNedvig::BuildNedvigList()
         TField &level = t->FieldByName(QStringLiteral("Level"));
         TField &komnat = t->FieldByName(QStringLiteral("Komnat"));
         TField &cena = t->FieldByName(QStringLiteral("Cena"));
-        const QLocale locale;
         int n = 0;
         for (t->First(); !t->Eof(); t->Next(), ++n) {
             nedvig::OfferData offer;
@@ -222,7 +221,7 @@ void TFrameSearshNedvig::BuildNedvigList()
             if (!cena.IsNull())
                 offer.Cena = cena.AsInteger();
             const int row = NedvigGrid->appendRow(
-                nedvig::offerRowHtml(offer, photosOf(offer.ID, street.AsInteger(), offer.House), locale));
+                nedvig::offerRowHtml(offer, photosOf(offer.ID, street.AsInteger(), offer.House)));
             const int tint = nedvig::rowTint(n);
             TNedvigRow record;
             record.ID = offer.ID;
@@ -418,13 +417,28 @@ void TFrameSearshNedvig::showFlatPhotos(int photoId)
 
 // ---- History ------------------------------------------------------------------------------------
 
+HtmlGridContent TFrameSearshNedvig::historyEntry() const
+{
+    // Marker indexes belong to the markers on the map now; a list shown again from the history
+    // has none until its own markers are placed.
+    HtmlGridContent entry = NedvigGrid->saveContent();
+    for (HtmlGridRow &row : entry) {
+        if (!row.data.canConvert<TNedvigRow>() || row.data.userType() != qMetaTypeId<TNedvigRow>())
+            continue;
+        auto record = row.data.value<TNedvigRow>();
+        record.MarkerIndex = -1;
+        row.data = QVariant::fromValue(record);
+    }
+    return entry;
+}
+
 void TFrameSearshNedvig::PushHistory()
 {
     if (NedvigGrid->rowCount() <= 1)
         return;
     // A list shown from the history is saved already; a new one is saved before it is replaced.
     if (HistoryPos >= int(History.size()))
-        History.push_back(NedvigGrid->saveContent());
+        History.push_back(historyEntry());
     HistoryPos = int(History.size());
     UpdateHistoryButtons();
 }
@@ -435,7 +449,7 @@ void TFrameSearshNedvig::ShowPreviousList()
         return;
     // The newest list joins the history, so that "Следующий список" leads back to it.
     if (HistoryPos >= int(History.size())) {
-        History.push_back(NedvigGrid->saveContent());
+        History.push_back(historyEntry());
         HistoryPos = int(History.size()) - 1;
     }
     --HistoryPos;

@@ -3,6 +3,8 @@
 
 #include "NedvigHtml.h"
 
+#include <cstdlib>
+
 namespace nedvig {
 
 namespace {
@@ -38,7 +40,22 @@ int rowTint(int n)
     return n % 2 == 0 ? 248 : 234;
 }
 
-QString offerRowHtml(const OfferData &offer, const OfferPhotos &photos, const QLocale &locale)
+QString priceText(int thousands)
+{
+    constexpr QChar kNoBreakSpace(0x00A0);
+    const QString digits = QString::number(std::abs(qlonglong(thousands)) * 1000);
+    QString text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += kNoBreakSpace;
+        text += digits.at(i);
+    }
+    if (thousands < 0)
+        text.prepend(QChar(0x2212)); // minus sign
+    return text + kNoBreakSpace + QChar(0x20BD);
+}
+
+QString offerRowHtml(const OfferData &offer, const OfferPhotos &photos)
 {
     // Written piece by piece into one buffer kept between calls (the whole list is built row
     // after row); the row gets a copy of exactly its length.
@@ -74,7 +91,7 @@ QString offerRowHtml(const OfferData &offer, const OfferPhotos &photos, const QL
             html += QLatin1String(",&nbsp;");
         if (*offer.Cena > 0) {
             html += QStringLiteral("<font color=\"#254117\" size=\"1\">Цена: </font><font color=\"#254117\" size=\"1\"><b>");
-            html += locale.toCurrencyString(qlonglong(*offer.Cena));
+            html += priceText(*offer.Cena);
             html += QLatin1String("</b></font><BR>");
         }
     }

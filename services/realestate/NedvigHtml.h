@@ -3,7 +3,6 @@
 // printing questions, and what a card link asks for. Plain functions from data to text; the frame
 // only shows them. Values are inserted as the data holds them.
 
-#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -42,8 +41,12 @@ struct AgencyData {
 // n counts offer rows from 0.
 int rowTint(int n);
 
-// The collapsed row of an offer. The price is written as money in `locale`'s currency format.
-QString offerRowHtml(const OfferData &offer, const OfferPhotos &photos, const QLocale &locale);
+// A price kept in thousands of roubles, written in roubles the Russian way whatever the
+// desktop's language: digit groups of three parted by no-break spaces, then the rouble sign
+// ("3 270 000 ₽" for 3270).
+QString priceText(int thousands);
+// The collapsed row of an offer, its price written by priceText.
+QString offerRowHtml(const OfferData &offer, const OfferPhotos &photos);
 // The card shown below the row; `agency` is none when the agency is not in Firm.ADT.
 QString cardHtml(const OfferData &offer, const OfferPhotos &photos, const std::optional<AgencyData> &agency);
 

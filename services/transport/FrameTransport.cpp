@@ -348,12 +348,11 @@ void TFrameTransport::FillStopLists()
     TDM *dm = m_services->dataModule();
     if (dm)
         m_network.loadStops(*dm);
-    std::vector<std::pair<QString, int>> items;
-    items.reserve(m_network.stops().size());
-    for (const TOstanov &stop : m_network.stops())
-        if (!stop.Name.trimmed().isEmpty())
-            items.emplace_back(stop.Name, stop.ID);
-    fillSorted(this, { FirstStop, EndStop }, std::move(items));
+    // Stops that share a name are told apart by the next stop in the direction of travel.
+    TKartoid *map = m_services->map();
+    fillSorted(this, { FirstStop, EndStop },
+        transportnames::stopListItems(
+            m_network, map ? transportmap::travelOrder(*map, m_network) : transportnames::TravelOrder()));
     setInitialText(FirstStop, kFirstStopText);
     setInitialText(EndStop, kEndStopText);
     updateSearchButton();

@@ -2,6 +2,8 @@
 // What the transport section does on the map: showing a route line or a stop, and finding the
 // stop nearest to a point. Positions are world units; scales are percent.
 
+#include "StopListNames.h"
+
 #include <vector>
 
 class GuideServices;
@@ -33,6 +35,16 @@ Point boxCentre(TKartoid &map, int index);
 // The index of the stop object (map category 68 with a stop in the network) whose box centre is
 // nearest to (x, y); of equal distances the first in object order wins. -1 when there is none.
 int nearestStop(TKartoid &map, const TransportNetwork &network, double x, double y);
+
+// Where a stop lies along a line given by its points: the length of the line from its first
+// point to the point of the line nearest to (x, y) (world units; the first nearest point wins).
+double positionAlong(const std::vector<Point> &line, double x, double y);
+
+// Every route's stops in the order of travel, as its line on the map runs (a line is drawn from
+// the first stop to the last): each stop taken where its object's box centre meets the line.
+// Stops without an object come last, in the route index's order; routes without a line on the
+// map are left out.
+transportnames::TravelOrder travelOrder(TKartoid &map, const TransportNetwork &network);
 
 // ShowRouteOnMap: moves the view to the object with that ID (by a flight when the main window
 // flies) at routeScale; blinking stops. Nothing when the map has no such object.

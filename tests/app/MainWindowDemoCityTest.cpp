@@ -12,8 +12,13 @@
 #include "MessageHook.h"
 #include "OwnMapObjects.h"
 #include "Rubrikator.h"
+#include "Searsh.h"
 #include "TableView.h"
 
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -286,6 +291,75 @@ TEST_F(MainWindowDemoCityTest, RubrikatorButtonRestoresTheSavedList)
     ASSERT_NE(listedFirms(list), shown);
     form->RubrikatorButton->click();
     EXPECT_EQ(listedFirms(list), shown);
+}
+
+// A search's words and its list go together: after a trip to another section "Поиск" shows both
+// as they were.
+TEST_F(MainWindowDemoCityTest, SearchSectionKeepsItsWordsWithItsList)
+{
+    TFrameFirm &list = *form->firmList();
+    auto *search = form->findChild<TFrameSearsh *>();
+    ASSERT_TRUE(search);
+    form->SearshButton->click();
+    search->NAME->setText(QStringLiteral("а"));
+    search->SearshClick();
+    const std::vector<int> found = listedFirms(list);
+    ASSERT_FALSE(found.empty());
+    for (QToolButton *away : { form->TransportButton, form->NedvigButton, form->NotebookButton }) {
+        away->click();
+        form->SearshButton->click();
+        EXPECT_EQ(search->NAME->text(), QStringLiteral("а")) << away->toolTip().toStdString();
+        EXPECT_EQ(listedFirms(list), found) << away->toolTip().toStdString();
+    }
+}
+
+// The search section at a small and a large window: with the second panel open every field has
+// at least the height and width it needs and lies inside the upper host; folded, the host holds
+// no blank room above the firm list.
+TEST_F(MainWindowDemoCityTest, SearchFieldsAreUsableAtEveryWindowSize)
+{
+    auto *search = form->findChild<TFrameSearsh *>();
+    ASSERT_TRUE(search);
+    form->show();
+    auto settle = [] {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+    auto fieldsUsable = [&](const QString &what) {
+        const QRect host = form->AdvPanel5->rect();
+        int checked = 0;
+        for (QWidget *field : search->findChildren<QWidget *>()) {
+            if (!field->isVisibleTo(search) || !field->isVisible()
+                || !(qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)
+                    || qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QCheckBox *>(field)))
+                continue;
+            if (qobject_cast<QLineEdit *>(field->parentWidget()) || qobject_cast<QComboBox *>(field->parentWidget())
+                || qobject_cast<QAbstractSpinBox *>(field->parentWidget()))
+                continue; // the line edit inside a combo or spin box
+            ++checked;
+            const QString name = what + QLatin1Char(' ') + QString::fromLatin1(field->metaObject()->className());
+            EXPECT_GE(field->height(), field->minimumSizeHint().height()) << name.toStdString();
+            EXPECT_GE(field->width(), field->minimumSizeHint().width()) << name.toStdString();
+            const QRect at(field->mapTo(form->AdvPanel5, QPoint(0, 0)), field->size());
+            EXPECT_TRUE(host.contains(at)) << name.toStdString();
+        }
+        return checked;
+    };
+    for (const QSize size : { QSize(1024, 700), QSize(1600, 1000) }) {
+        const QString what = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        form->resize(size);
+        form->SearshButton->click();
+        settle();
+        const int closedFields = fieldsUsable(what + QStringLiteral(" folded"));
+        search->PanelButton->click();
+        settle();
+        EXPECT_GE(fieldsUsable(what + QStringLiteral(" open")), closedFields + 7);
+        search->PanelButton->click();
+        settle();
+        EXPECT_EQ(fieldsUsable(what + QStringLiteral(" folded again")), closedFields);
+        EXPECT_LE(form->AdvPanel5->height(), search->NeededHeight() + 2) << what.toStdString();
+        EXPECT_GE(form->AdvPanel5->height(), search->NeededHeight()) << what.toStdString();
+    }
 }
 
 // A listing of the rubricator puts a marker on the map for the listed firms; a pick of such a

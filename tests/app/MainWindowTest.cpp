@@ -415,6 +415,10 @@ TEST_F(MainWindowTest, SectionButtonsSwitchHostsAndState)
     startUp();
     EXPECT_EQ(form->CurrentSection, 0);
     EXPECT_TRUE(form->RubrikatorButton->isChecked());
+    // The real-estate banner waits for its section; the other banners run from the start.
+    EXPECT_FALSE(form->NedviBannerTimer.isActive());
+    EXPECT_TRUE(form->TimerROTATOR.isActive());
+    EXPECT_TRUE(form->TimerVIPBanner.isActive());
     struct Step {
         QToolButton *button;
         int section;

@@ -170,16 +170,30 @@ TEST_F(SearshFrameTest, EscapeClearAndPanelButton)
     EXPECT_FALSE(m_frame->CheckSite->isChecked());
     EXPECT_EQ(m_frame->SpinButton1->value(), 0);
 
+    // The panel button opens the second panel at the height its fields need and closes it
+    // without leaving room behind: the host is asked for the frame's needed height each time.
     QSignalSpy heights(m_frame.get(), &TFrameSearsh::upperHostHeightRequested);
+    m_frame->show();
     EXPECT_FALSE(m_frame->Panel2Open());
+    const int closed = m_frame->NeededHeight();
     m_frame->PanelButton->click();
     EXPECT_TRUE(m_frame->Panel2Open());
-    EXPECT_EQ(m_frame->sPanel2->height(), TFrameSearsh::kPanel2OpenHeight);
+    const int open = m_frame->NeededHeight();
+    m_frame->resize(m_frame->width(), open);
+    QCoreApplication::sendPostedEvents();
+    for (QWidget *field : std::initializer_list<QWidget *> { m_frame->REM, m_frame->WEB, m_frame->EMAIL,
+             m_frame->CheckSite, m_frame->SpinButton1, m_frame->SpinButton2 }) {
+        EXPECT_GE(field->height(), field->minimumSizeHint().height()) << field->metaObject()->className();
+        EXPECT_GE(field->width(), field->minimumSizeHint().width()) << field->metaObject()->className();
+    }
+    EXPECT_GT(open, closed + 3 * m_frame->REM->minimumSizeHint().height());
     m_frame->PanelButton->click();
     EXPECT_FALSE(m_frame->Panel2Open());
+    EXPECT_TRUE(m_frame->sPanel2->isHidden());
+    EXPECT_EQ(m_frame->NeededHeight(), closed);
     ASSERT_EQ(heights.size(), 2);
-    EXPECT_EQ(heights[0][0].toInt(), TFrameSearsh::kHostOpenHeight);
-    EXPECT_EQ(heights[1][0].toInt(), TFrameSearsh::kHostClosedHeight);
+    EXPECT_EQ(heights[0][0].toInt(), open);
+    EXPECT_EQ(heights[1][0].toInt(), closed);
 }
 
 } // namespace

@@ -106,13 +106,14 @@ TEST_F(SmartSearchFramesTest, DropDownAnswersWhileTypingAndIsChosenByKeysOrMouse
     EXPECT_FALSE(suggest->isShown());
     EXPECT_TRUE(m_guide->Calls.contains("ShowCategoryFirms(5)"));
     EXPECT_EQ(m_guide->Category, 5);
+    EXPECT_EQ(search.NAME->text(), "Кафе") << "the chosen name replaces the typed letters";
 
     // Escape closes the list and leaves the text.
     QTest::keyClick(search.NAME, Qt::Key_Backspace);
     ASSERT_TRUE(suggest->isShown());
     QTest::keyClick(search.NAME, Qt::Key_Escape);
     EXPECT_FALSE(suggest->isShown());
-    EXPECT_EQ(search.NAME->text(), "rfa");
+    EXPECT_EQ(search.NAME->text(), "Каф");
 
     // A click on a firm opens its card in the list.
     search.NAME->clear();
@@ -128,6 +129,7 @@ TEST_F(SmartSearchFramesTest, DropDownAnswersWhileTypingAndIsChosenByKeysOrMouse
     EXPECT_FALSE(suggest->isShown());
     EXPECT_EQ(headers(), std::vector<int>({ kRomashka }));
     EXPECT_TRUE(m_firms->FirmRow(1)->Expanded);
+    EXPECT_EQ(search.NAME->text(), "Кафе «Ромашка»");
 
     // A street goes to the street search.
     search.NAME->clear();

@@ -11,9 +11,11 @@
 #include "Zamet.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace notebook;
 
@@ -88,7 +90,7 @@ TEST_F(NotesFrame, PutNoteOnAnEmptyNotebookListsItUnderMyNotes)
     HtmlGrid &grid = *frame->SpisokZametka;
     ASSERT_EQ(grid.rowCount(), 3) << "the empty row, the group, its open notes row";
     EXPECT_TRUE(grid.cellHtml(0).isEmpty());
-    EXPECT_EQ(grid.cellHtml(1), QStringLiteral("<p><b>Мои заметки</b></p>"));
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), true));
     EXPECT_TRUE(frame->NoteRow(1)->Expanded);
     EXPECT_EQ(grid.cellHtml(2), notesRowHtml({ { id, Name, QStringLiteral("DEFAULT"), QStringLiteral("3"), Text } }));
     EXPECT_FALSE(frame->NoteRow(2)->IsGroup);
@@ -103,6 +105,46 @@ TEST_F(NotesFrame, PutNoteOnAnEmptyNotebookListsItUnderMyNotes)
     EXPECT_TRUE(frame->SpisokZametka->cellHtml(2).contains(QStringLiteral("#E_%1").arg(id)));
     frame->DoubleClickRow(1);
     EXPECT_EQ(frame->SpisokZametka->rowCount(), 2) << "an open group closes";
+}
+
+// A group row opens and closes with one click, as a tree's node does, and its arrow shows which;
+// a double click does not undo the first click's work. A click on a link opens nothing.
+TEST_F(NotesFrame, OneClickOpensAndClosesAGroup)
+{
+    Name = QStringLiteral("Встреча");
+    const int id = frame->PutNote(150, 90);
+    ASSERT_GT(id, 0);
+    frame->RefreshNotes();
+    frame->show();
+    HtmlGrid &grid = *frame->SpisokZametka;
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), false));
+    EXPECT_FALSE(frame->Pictures.picture(QLatin1String(kGroupClosedPicture)).isNull());
+    EXPECT_FALSE(frame->Pictures.picture(QLatin1String(kGroupOpenPicture)).isNull());
+    auto groupRow = [&grid] { return QPoint(grid.viewport()->width() - 10, grid.rowHeight(0) + grid.rowHeight(1) / 2); };
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, groupRow());
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_TRUE(frame->NoteRow(1)->Expanded);
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), true));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, groupRow());
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Мои заметки"), false));
+
+    // A double click as the window system delivers it: press, release, a second press with the
+    // double click, release. The first press opens the group; the rest leaves it open.
+    const quint64 start = quint64(QTest::lastMouseTimestamp) + 10000;
+    const QPoint at = groupRow();
+    const std::pair<QEvent::Type, quint64> presses[] = { { QEvent::MouseButtonPress, start },
+        { QEvent::MouseButtonRelease, start + 40 }, { QEvent::MouseButtonPress, start + 120 },
+        { QEvent::MouseButtonDblClick, start + 120 }, { QEvent::MouseButtonRelease, start + 160 } };
+    for (const auto &[type, time] : presses) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        event.setTimestamp(time);
+        QCoreApplication::sendEvent(grid.viewport(), &event);
+    }
+    EXPECT_EQ(grid.rowCount(), 3) << "the double click's first press opened the group, the rest changed nothing";
 }
 
 TEST_F(NotesFrame, CancelledDialogsLeaveTheNotesAlone)
@@ -173,7 +215,7 @@ TEST_F(NotesFrame, GroupsAreAddedAndDeletedWithTheirNotes)
     HtmlGrid &grid = *frame->SpisokZametka;
     ASSERT_EQ(grid.rowCount(), 3);
     const int trips = frame->GroupRow(frame->NoteRow(2)->GroupID) == 2 ? 2 : 1;
-    EXPECT_EQ(grid.cellHtml(trips), QStringLiteral("<p><b>Поездки</b></p>"));
+    EXPECT_EQ(grid.cellHtml(trips), groupRowHtml(QStringLiteral("Поездки"), false));
     frame->ExpandGroup(trips);
     EXPECT_EQ(grid.rowCount(), 3) << "a group without notes does not open";
 
@@ -182,7 +224,7 @@ TEST_F(NotesFrame, GroupsAreAddedAndDeletedWithTheirNotes)
     frame->DeleteGroup();
     EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("Вы действительно желаете удалить всю группу?\r")));
     EXPECT_EQ(grid.rowCount(), 2);
-    EXPECT_EQ(grid.cellHtml(1), QStringLiteral("<p><b>Поездки</b></p>"));
+    EXPECT_EQ(grid.cellHtml(1), groupRowHtml(QStringLiteral("Поездки"), false));
     EXPECT_EQ(findNoteObject(*map, first), -1);
     EXPECT_EQ(findNoteObject(*map, second), -1);
     EXPECT_EQ(countRows(*dm->ZametTable1), 0);
@@ -294,15 +336,26 @@ TEST_F(BookmarksFrame, ABookmarkMadeBeforeATurnShowsTheSamePlaceAfterIt)
 
 // ---- Comments ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Adds a firm and makes it MainTable's current row (the comment dialog works on that firm).
+void addCurrentFirm(TDM &dm, int id, const QString &name)
+{
+    ASSERT_TRUE(dm.MainSearsh->Append());
+    dm.MainSearsh->FieldByName("ID").setAsInteger(id);
+    dm.MainSearsh->FieldByName("Name").setAsString(name);
+    ASSERT_TRUE(dm.MainSearsh->Post());
+    dm.MainTable->setFiltered(false);
+    dm.MainTable->Refresh();
+    ASSERT_TRUE(dm.MainTable->Locate("ID", { id }));
+}
+
+} // namespace
+
 TEST_F(NotebookFixture, CommentDialogAddsChangesAndDeletesTheFirmsComment)
 {
-    ASSERT_TRUE(dm->MainSearsh->Append());
-    dm->MainSearsh->FieldByName("ID").setAsInteger(7);
-    dm->MainSearsh->FieldByName("Name").setAsString(QStringLiteral("Аптека"));
-    ASSERT_TRUE(dm->MainSearsh->Post());
-    dm->MainTable->setFiltered(false);
-    dm->MainTable->Refresh();
-    ASSERT_TRUE(dm->MainTable->Locate("ID", { 7 }));
+    addCurrentFirm(*dm, 7, QStringLiteral("Аптека"));
+    ASSERT_FALSE(HasFatalFailure());
 
     struct Round {
         TFormKoment::Outcome choice;
@@ -336,4 +389,22 @@ TEST_F(NotebookFixture, CommentDialogAddsChangesAndDeletesTheFirmsComment)
             EXPECT_EQ(notebook::commentText(*dm), QString::fromUtf8(round.stored));
         }
     }
+}
+
+// A delete that cannot be done says so, as a failed save does.
+TEST_F(NotebookFixture, CommentDialogReportsADeleteThatFailed)
+{
+    addCurrentFirm(*dm, 8, QStringLiteral("Булочная"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(notebook::saveComment(*dm, QStringLiteral("свежий хлеб")));
+
+    Messages.clear();
+    TFormKoment dialog;
+    dialog.OnExecute = [&](TFormKoment &) {
+        // The comment goes away while the dialog is open (another window deleted it).
+        EXPECT_TRUE(notebook::deleteComment(*dm));
+        return TFormKoment::Deleted;
+    };
+    EXPECT_EQ(dialog.Execute(*dm), TFormKoment::Cancelled);
+    EXPECT_EQ(Messages, QStringList { QStringLiteral("Не удалось удалить коментарий.") });
 }

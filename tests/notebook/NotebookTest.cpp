@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(Notebook, NotesRowHtml,
 
 TEST(Notebook, GroupRowAndDefaultBookmarkNames)
 {
-    EXPECT_EQ(groupRowHtml(QStringLiteral("Мои <заметки>")), QStringLiteral("<p><b>Мои <заметки></b></p>"));
+    // The name follows its expander arrow, which points down while the group is open.
+    EXPECT_EQ(groupRowHtml(QStringLiteral("Мои <заметки>"), false),
+        QStringLiteral("<p><IMG src=\"notes-group-closed\">&nbsp;<b>Мои <заметки></b></p>"));
+    EXPECT_EQ(groupRowHtml(QStringLiteral("Мои %1 заметки"), true),
+        QStringLiteral("<p><IMG src=\"notes-group-open\">&nbsp;<b>Мои %1 заметки</b></p>"));
     const struct {
         int count;
         QDateTime now;

@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "BannerLayout.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -35,24 +37,16 @@ ColorMapObject *colourMapOf(const QImage &indexed)
     return GifMakeMapObject(256, colours);
 }
 
-QFont font(double pixels, bool bold = false, const char *family = "Liberation Sans")
+// Draws a fitted text's lines centred vertically in its box.
+void drawFitted(QPainter &p, const QRectF &box, const FittedText &text, Qt::Alignment horizontal)
 {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(std::max(6, int(std::lround(pixels))));
-    f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
-
-// Font size at which `text` fits into `width` pixels, at most `pixels`.
-QFont fitted(const QString &text, double width, double pixels, bool bold)
-{
-    for (double size = pixels; size > 6; size -= 1) {
-        const QFont f = font(size, bold);
-        if (QFontMetricsF(f).horizontalAdvance(text) <= width)
-            return f;
+    p.setFont(text.font);
+    const double line = QFontMetricsF(text.font).height();
+    double y = box.center().y() - line * text.lines.size() / 2;
+    for (const QString &l : text.lines) {
+        p.drawText(QRectF(box.left(), y, box.width(), line), horizontal | Qt::AlignVCenter, l);
+        y += line;
     }
-    return font(6, bold);
 }
 
 QImage drawBannerFrame(BannerPlace place, const BannerText &t, int frame, int frames, uint64_t seed)
@@ -79,10 +73,11 @@ QImage drawBannerFrame(BannerPlace place, const BannerText &t, int frame, int fr
         p.setBrush(c);
         p.drawEllipse(QPointF(std::fmod(x, w + r), y), r, r);
     }
-    const bool compact = h < 60;
+    const BannerBoxes boxes = bannerBoxes(size);
+    const bool compact = boxes.strip.isEmpty();
     // Emblem: a white circle with the firm's first letter.
-    const double e = compact ? h * 0.7 : std::min(w, h) * 0.32;
-    const QRectF emblem(compact ? h * 0.15 : w * 0.06, compact ? h * 0.15 : h * 0.12, e, e);
+    const QRectF emblem = boxes.emblem;
+    const double e = emblem.height();
     p.setBrush(Qt::white);
     p.setPen(QPen(base.darker(150), std::max(1.0, e / 20)));
     p.drawEllipse(emblem);
@@ -93,42 +88,29 @@ QImage drawBannerFrame(BannerPlace place, const BannerText &t, int frame, int fr
             break;
         }
     p.setPen(base.darker(140));
-    p.setFont(font(e * 0.6, true));
+    p.setFont(bannerFont(e * 0.6, true));
     p.drawText(emblem, Qt::AlignCenter, initial);
-    // Texts.
-    const double textLeft = emblem.right() + (compact ? h * 0.2 : w * 0.05);
-    const double textWidth = w - textLeft - w * 0.04;
+    // Texts, each fitted into its own box.
     p.setPen(Qt::white);
-    if (compact) {
-        p.setFont(fitted(t.name, textWidth, h * 0.42, true));
-        p.drawText(QRectF(textLeft, 0, textWidth, h * 0.6), Qt::AlignLeft | Qt::AlignVCenter, t.name);
-        if (frame % 2 == 0 || frames == 1) {
-            p.setFont(fitted(t.slogan, textWidth, h * 0.26, false));
-            p.drawText(QRectF(textLeft, h * 0.55, textWidth, h * 0.4), Qt::AlignLeft | Qt::AlignVCenter, t.slogan);
-        } else {
-            p.setFont(fitted(t.phone, textWidth, h * 0.3, true));
-            p.drawText(QRectF(textLeft, h * 0.55, textWidth, h * 0.4), Qt::AlignLeft | Qt::AlignVCenter, t.phone);
-        }
-    } else {
-        const bool tall = h > w * 0.8;
-        const QRectF nameBox = tall ? QRectF(w * 0.06, emblem.bottom() + h * 0.04, w * 0.88, h * 0.22)
-                                    : QRectF(textLeft, h * 0.1, textWidth, h * 0.4);
-        p.setFont(fitted(t.name, nameBox.width(), nameBox.height() * 0.55, true));
-        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t.name);
-        const QRectF sloganBox = tall ? QRectF(w * 0.06, nameBox.bottom(), w * 0.88, h * 0.2)
-                                      : QRectF(textLeft, h * 0.5, textWidth, h * 0.22);
-        QColor sloganColour = Qt::white;
-        if (frames > 1 && frame % 2 == 1)
-            sloganColour = QColor(255, 236, 140);
-        p.setPen(sloganColour);
-        p.setFont(fitted(t.slogan, sloganBox.width(), sloganBox.height() * 0.45, false));
-        p.drawText(sloganBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t.slogan);
+    drawFitted(p, boxes.name, fitText(t.name, boxes.name.size(), boxes.name.height() * 0.8, kMinNamePixels, true),
+        Qt::AlignLeft);
+    const bool phoneInstead = compact && frames > 1 && frame % 2 == 1;
+    QColor sloganColour = Qt::white;
+    if (!compact && frames > 1 && frame % 2 == 1)
+        sloganColour = QColor(255, 236, 140);
+    p.setPen(sloganColour);
+    const QString second = phoneInstead ? t.phone : t.slogan;
+    drawFitted(p, boxes.slogan,
+        fitText(second, boxes.slogan.size(), std::min(boxes.slogan.height() * 0.8, boxes.name.height() * 0.6),
+            kMinTextPixels, phoneInstead),
+        Qt::AlignLeft);
+    if (!compact) {
         // Phone on a light strip at the bottom.
-        const QRectF strip(0, h * 0.8, w, h * 0.2);
-        p.fillRect(strip, QColor(255, 255, 255, 210));
+        p.fillRect(boxes.strip, QColor(255, 255, 255, 210));
         p.setPen(base.darker(160));
-        p.setFont(fitted(QStringLiteral("тел. ") + t.phone, w * 0.9, strip.height() * 0.6, true));
-        p.drawText(strip, Qt::AlignCenter, QStringLiteral("тел. ") + t.phone);
+        const QString phone = QStringLiteral("тел. ") + t.phone;
+        drawFitted(p, boxes.phone, fitText(phone, boxes.phone.size(), boxes.phone.height() * 0.7, kMinTextPixels, true),
+            Qt::AlignHCenter);
     }
     p.setPen(QPen(base.darker(170), 1));
     p.setBrush(Qt::NoBrush);
@@ -488,7 +470,7 @@ QImage mapLogoIcon(const BannerText &text)
             break;
         }
     p.setPen(Qt::white);
-    QFont f = font(18, true);
+    QFont f = bannerFont(18, true);
     f.setStyleStrategy(QFont::NoAntialias);
     p.setFont(f);
     p.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, initial);

@@ -127,21 +127,46 @@ TEST_F(FrameSearshNedvigTest, ChoiceListsAndTheStreetsOfADistrict)
 
     // Street IDs by district, read directly.
     QHash<int, QSet<int>> byDistrict;
+    QSet<int> every;
     TTableView streets("streets", m_dm->BaseDatabase(), m_dm->TableDeclaration("BASE", "Street.ADT"));
     ASSERT_TRUE(streets.Open());
-    for (streets.First(); !streets.Eof(); streets.Next())
+    for (streets.First(); !streets.Eof(); streets.Next()) {
         byDistrict[streets.FieldByName("Rajon_ID").AsInteger()].insert(streets.FieldByName("ID").AsInteger());
-    for (int item = 0; item < m_frame->RAJON->count(); ++item) {
-        m_frame->RAJON->setCurrentIndex(item);
-        m_frame->RajonChange();
+        every.insert(streets.FieldByName("ID").AsInteger());
+    }
+    ASSERT_TRUE(byDistrict.value(0).isEmpty()) << "every street of the demo city lies in a district";
+    auto listedStreets = [this] {
         QSet<int> listed;
         EXPECT_EQ(m_frame->Street->itemText(0), QStringLiteral("Все"));
         for (int i = 1; i < m_frame->Street->count(); ++i)
             listed.insert(m_frame->Street->itemData(i).toInt());
-        // "Все" (carrying 0) leaves the streets of no district.
-        EXPECT_EQ(listed, byDistrict.value(m_frame->RAJON->itemData(item).toInt())) << item;
+        return listed;
+    };
+    EXPECT_EQ(listedStreets(), every) << "at start";
+    for (int item = 0; item < m_frame->RAJON->count(); ++item) {
+        m_frame->RAJON->setCurrentIndex(item);
+        m_frame->RajonChange();
+        // "Все" (carrying 0) is every district.
+        EXPECT_EQ(listedStreets(), item == 0 ? every : byDistrict.value(m_frame->RAJON->itemData(item).toInt()))
+            << item;
     }
     EXPECT_FALSE(m_dm->StreetTable->Filtered());
+
+    // "Расширенный" puts district and street back and lists every street: a typed street is
+    // searched for.
+    m_frame->RAJON->setCurrentIndex(1);
+    m_frame->RajonChange();
+    m_frame->ToggleExtended();
+    EXPECT_TRUE(m_frame->StreetRow->isVisibleTo(m_frame->SearchPanel));
+    EXPECT_EQ(m_frame->RAJON->currentIndex(), 0);
+    EXPECT_EQ(m_frame->Street->currentText(), QString());
+    EXPECT_EQ(listedStreets(), every);
+    const int last = m_frame->Street->count() - 1;
+    m_frame->Street->setEditText(m_frame->Street->itemText(last));
+    const TFilter filter = m_frame->BuildNedvigFilter();
+    EXPECT_EQ(m_frame->Street->currentIndex(), last);
+    EXPECT_TRUE(filter.toText().contains(QStringLiteral("Street=%1").arg(m_frame->Street->itemData(last).toInt())))
+        << filter.toText().toStdString();
 }
 
 TEST_F(FrameSearshNedvigTest, SearchesListExactlyTheMatchingOffers)
@@ -351,6 +376,28 @@ TEST_F(FrameSearshNedvigTest, MarkersForShortListsAndAMarkerPickListsItsAddress)
     ASSERT_GT(m_frame->NedvigGrid->rowCount(), 5);
     EXPECT_TRUE(nedvig::markerIndexes(*m_map).empty());
     EXPECT_FALSE(m_frame->MarkersShown);
+}
+
+// A list brought back from the history carries no marker indexes of its earlier markers, so
+// "Показать на карте адреса" marks all its addresses again.
+TEST_F(FrameSearshNedvigTest, AListFromTheHistoryMarksAllItsAddressesAgain)
+{
+    m_frame->Search();
+    const size_t marked = nedvig::markerIndexes(*m_map).size();
+    ASSERT_GT(marked, 0u);
+    // A longer list than the limit: no markers at all.
+    m_frame->MarkersLimit = 5;
+    searchAll();
+    m_frame->Search();
+    ASSERT_FALSE(m_frame->MarkersShown);
+    m_frame->MarkersLimit = TFrameSearshNedvig::kMarkersLimit;
+
+    m_frame->ShowPreviousList();
+    m_frame->ShowPreviousList();
+    for (int row = 1; row < m_frame->NedvigGrid->rowCount(); ++row)
+        EXPECT_EQ(m_frame->NedvigRow(row)->MarkerIndex, -1) << row;
+    m_frame->ShowAddressesOnMap(true);
+    EXPECT_EQ(nedvig::markerIndexes(*m_map).size(), marked);
 }
 
 TEST_F(FrameSearshNedvigTest, PhotoLinksOpenTheHouseAndFlatPhotos)

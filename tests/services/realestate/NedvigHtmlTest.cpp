@@ -3,6 +3,8 @@
 
 #include "realestate/NedvigHtml.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -12,8 +14,6 @@ using nedvig::OfferData;
 using nedvig::OfferPhotos;
 
 namespace {
-
-const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 OfferData offer(int komnat, std::optional<int> cena)
 {
@@ -38,7 +38,7 @@ struct RowCase {
     const char *name;
     OfferData offer;
     OfferPhotos photos;
-    QString expected; // "PRICE" stands for the price in the locale's money format
+    QString expected; // "PRICE" stands for the price in roubles
 };
 
 void PrintTo(const RowCase &c, std::ostream *os)
@@ -61,8 +61,8 @@ TEST_P(NedvigOfferRow, MatchesTheListMarkup)
 {
     QString expected = GetParam().expected;
     if (GetParam().offer.Cena)
-        expected.replace(QStringLiteral("PRICE"), kRussian.toCurrencyString(qlonglong(*GetParam().offer.Cena)));
-    EXPECT_EQ(nedvig::offerRowHtml(GetParam().offer, GetParam().photos, kRussian), expected);
+        expected.replace(QStringLiteral("PRICE"), nedvig::priceText(*GetParam().offer.Cena));
+    EXPECT_EQ(nedvig::offerRowHtml(GetParam().offer, GetParam().photos), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NedvigOfferRow,
@@ -83,10 +83,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, NedvigOfferRow,
                     "size=\"1\"><b>PRICE</b></font><BR>")
                 + u(kMore) }));
 
-TEST(NedvigOfferRowPrice, WrittenAsMoneyOfTheLocale)
+// Cena holds thousands of roubles: the row writes roubles, grouped the Russian way, on any desktop.
+TEST(NedvigOfferRowPrice, WrittenInRoublesWhateverTheDesktopLanguage)
 {
-    const QString row = nedvig::offerRowHtml(offer(2, 4500), {}, QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_TRUE(row.contains(QStringLiteral("<b>$4,500")));
+    const struct {
+        int thousands;
+        const char16_t *text; // \u00A0: no-break space
+    } prices[] = {
+        { 3270, u"3\u00A0270\u00A0000\u00A0₽" },
+        { 1, u"1\u00A0000\u00A0₽" },
+        { 45, u"45\u00A0000\u00A0₽" },
+        { 999999, u"999\u00A0999\u00A0000\u00A0₽" },
+        { 2147483647, u"2\u00A0147\u00A0483\u00A0647\u00A0000\u00A0₽" },
+    };
+    for (const auto &price : prices)
+        EXPECT_EQ(nedvig::priceText(price.thousands), QString::fromUtf16(price.text)) << price.thousands;
+
+    const QLocale desktop;
+    for (const QLocale &language : { QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+             QLocale(QLocale::Russian, QLocale::Russia) }) {
+        QLocale::setDefault(language);
+        const QString row = nedvig::offerRowHtml(offer(2, 3270), {});
+        EXPECT_TRUE(row.contains(QStringLiteral("<b>3\u00A0270\u00A0000\u00A0₽</b>"))) << row.toStdString();
+    }
+    QLocale::setDefault(desktop);
 }
 
 TEST(NedvigCard, EveryPartInOrder)

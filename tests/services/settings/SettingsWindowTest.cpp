@@ -11,6 +11,7 @@
 #include "MainUnit.h"
 #include "MessageHook.h"
 #include "XemIcon.h"
+#include "Zastav.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -195,6 +196,38 @@ TEST_F(SettingsWindowTest, TipsWindowShowsThePicturesOfTheProgram)
     EXPECT_NE(form->PictureContainer1.picture("clue3"), standIn);
     setCluesCheckBox(*form, false);
     EXPECT_FALSE(tips->ShowAtStart->isChecked());
+}
+
+// The start of the program: once "Начать работу" shows the main window, the tips window comes up
+// when "Показывать при запуске" is ticked, and stays away after it was unticked there.
+TEST_F(SettingsWindowTest, TipsShowAtStartWhileShowAtStartIsTicked)
+{
+    registerSettingsService();
+    for (const bool ticked : { true, false }) {
+        if (TfrmClues *tips = form->findChild<TfrmClues *>(QString(), Qt::FindDirectChildrenOnly)) {
+            showCluesWindow(*form);
+            if (tips->ShowAtStart->isChecked() != ticked)
+                tips->ShowAtStart->click();
+        } else {
+            TTableView &p = *form->DM()->ProjectTable;
+            p.First();
+            ASSERT_TRUE(p.Edit());
+            p.FieldByName("Clues").setAsBoolean(ticked);
+            ASSERT_TRUE(p.Post());
+        }
+        form.reset();
+
+        TFormZastav splash;
+        form = std::make_unique<TForm1>(demoCityPath());
+        ASSERT_TRUE(form->FormCreate(&splash));
+        EXPECT_EQ(form->findChild<TfrmClues *>(), nullptr) << "no tips before the main window is shown";
+        splash.Continue();
+        TfrmClues *tips = form->findChild<TfrmClues *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(tips && tips->isVisible(), ticked) << ticked;
+        if (tips) {
+            EXPECT_TRUE(tips->ShowAtStart->isChecked());
+        }
+    }
 }
 
 TEST_F(SettingsWindowTest, UnknownFlightLengthLeavesTheSpeedSliderWhereItWas)

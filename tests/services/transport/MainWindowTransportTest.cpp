@@ -14,6 +14,7 @@
 #include "transport/TransportSearchLiteral.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,33 @@ TEST_F(MainWindowTransportTest, RouteLinesAreDrawnOnlyWhileTheirRouteIsShown)
     form->RubrikatorClick();
     EXPECT_EQ(frame->ShownRouteId(), -1);
     EXPECT_FALSE(drawn(lines[1]));
+}
+
+// Every item of the stop lists can be told from every other; a name no other stop bears is
+// listed as stored, a shared one with what follows it.
+TEST_F(MainWindowTransportTest, StopListsTellStopsOfOneNameApart)
+{
+    QHash<QString, int> bearing;
+    for (const TOstanov &stop : frame->network().stops())
+        ++bearing[stop.Name.trimmed()];
+    ASSERT_EQ(frame->FirstStop->count(), frame->EndStop->count());
+    QSet<QString> seen;
+    int shared = 0;
+    for (int i = 0; i < frame->FirstStop->count(); ++i) {
+        const QString text = frame->FirstStop->itemText(i);
+        EXPECT_FALSE(seen.contains(text)) << text.toStdString();
+        seen.insert(text);
+        EXPECT_EQ(frame->EndStop->itemText(i), text);
+        const TOstanov *stop = frame->network().stop(frame->FirstStop->itemData(i).toInt());
+        ASSERT_TRUE(stop);
+        if (bearing.value(stop->Name.trimmed()) == 1) {
+            EXPECT_EQ(text, stop->Name);
+        } else {
+            EXPECT_TRUE(text.startsWith(stop->Name.trimmed() + QLatin1Char(' '))) << text.toStdString();
+            ++shared;
+        }
+    }
+    RecordProperty("stops_told_apart", shared);
 }
 
 TEST_F(MainWindowTransportTest, IndexedSearchMatchesThePlainSearchOnTheDemoCity)
