@@ -683,6 +683,12 @@ int TDrawObject::textReach(const QString &text)
     return int(std::ceil(std::hypot(e.metrics.horizontalAdvance(text), e.metrics.height())));
 }
 
+QSize TDrawObject::textSize(const QString &text)
+{
+    const FontEntry &e = font(m_fontFace, m_fontSize, m_fontBold, m_smooth && !m_fontByCell);
+    return QSize(int(std::ceil(e.metrics.horizontalAdvance(text))), int(std::ceil(e.metrics.height())));
+}
+
 void TDrawObject::text(int x, int y, bool halo, const QString &text, int angle)
 {
     if (!m_canvas || text.isEmpty())

@@ -13,6 +13,8 @@
 
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 
 // Every category: the overview asks its own OnFilteredObject about every object.
@@ -64,12 +66,15 @@ void TKartoid::PaintSmallView()
     if (!overviewViewport(view))
         return;
     // The overview draws the whole map plainly: no filter but the overview's own, no labels, no
-    // 3D view, no vertices, no line styles of the application, no extra drawing.
+    // note icons, no 3D view, no vertices, no line styles of the application, no extra drawing.
     TXemMapOptions options = m_options;
     options.onChanged = nullptr;
     if (m_smallView->ObjectView() > 0)
         options.setObjectView(m_smallView->ObjectView());
     options.setmpNumberDom(false);
+    // Notes keep their pixel size at any scale: full-size icons (the guide's markers, logos and
+    // notes, pictograms) would cover the overview's small picture of the city.
+    options.setMinScaleIcon(std::numeric_limits<double>::max());
     options.setView3D(false);
     options.setShowPointsObject(false);
     MapRenderEvents events = *this;

@@ -126,6 +126,7 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
 {
     bind(model, view);
     m_reachValid = false;
+    m_labelsLaidOut = false;
     if (clearLists) {
         for (auto &list : m_drawLists)
             list.clear();
@@ -149,6 +150,7 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
         }
     }
     finishCollect(indexed);
+    layoutLabels();
 }
 
 void MapRenderer::finishCollect(bool sortLists)
@@ -194,6 +196,7 @@ void MapRenderer::beginSharedCollect(const MapModel &model, const MapViewport &v
 {
     bind(model, view);
     m_reachValid = false;
+    m_labelsLaidOut = false; // measuring sees every house number
     for (auto &list : m_drawLists)
         list.clear();
     for (auto &list : m_buildingLists)
@@ -247,4 +250,5 @@ void MapRenderer::endSharedCollect(std::vector<CollectShare> &shares, int count)
     }
     finishCollect(!m_shareWholeList);
     m_reachValid = m_shareMeasure;
+    layoutLabels();
 }

@@ -228,9 +228,9 @@ void MapRenderer::drawListed(int i, int pass)
         TXemMapObjectMem copy;
         std::memcpy(&copy, rec, sizeof(copy));
         s.events->blinkColours(copy);
-        drawObject(copy, copy, pass, true);
+        drawObject(copy, copy, rec, pass, true);
     } else {
-        drawObject(*rec, *rec, pass, false);
+        drawObject(*rec, *rec, rec, pass, false);
     }
 }
 
@@ -325,7 +325,8 @@ void walkLine(QPoint a, QPoint b, F &&visit)
 
 } // namespace
 
-bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink)
+bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
+                             int pass, bool blink)
 {
     static thread_local int depth = 0;
     if (depth > kMaxGroupDepth)
@@ -351,9 +352,9 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
                 TXemMapObjectMem copy;
                 std::memcpy(&copy, c, sizeof(copy));
                 s.events->blinkColours(copy);
-                ok = drawObject(copy, rec, childPass, true);
+                ok = drawObject(copy, rec, c, childPass, true);
             } else {
-                ok = drawObject(*c, rec, childPass, false);
+                ok = drawObject(*c, rec, c, childPass, false);
             }
         };
         for (const TXemMapObjectMem *c : *children) {
@@ -688,7 +689,7 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
         }
     }
     if (labelled)
-        drawAddressLabel(rec, roofShift, drawAlpha);
+        drawAddressLabel(rec, original, roofShift, drawAlpha);
     return true;
 }
 
@@ -849,7 +850,7 @@ bool MapRenderer::drawMapObject(const TXemMapObjectMem &object, QPainter &canvas
         m_draw.setCanvas(&canvas);
         m_draw.setAlpha(m_alphaBase);
     }
-    const bool ok = drawObject(object, object, pass, false);
+    const bool ok = drawObject(object, object, &object, pass, false);
     if (switched)
         m_draw.setCanvas(previous);
     return ok;

@@ -1,0 +1,67 @@
+#include "MapPopupGuard.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+MapPopupGuard::MapPopupGuard(QWidget *map, QWidget *popup, std::function<void()> hide, QObject *parent)
+    : QObject(parent)
+    , m_map(map)
+    , m_popup(popup)
+    , m_window(map ? map->window() : nullptr)
+    , m_hide(std::move(hide))
+{
+    for (QWidget *w : {m_map.data(), m_popup.data(), m_window.data()})
+        if (w)
+            w->installEventFilter(this);
+    // Another window of the program (or none, another program's) took the focus.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (m_window && focus != m_window->windowHandle())
+            dismiss();
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            dismiss();
+    });
+}
+
+MapPopupGuard::~MapPopupGuard()
+{
+    for (QWidget *w : {m_map.data(), m_popup.data(), m_window.data()})
+        if (w)
+            w->removeEventFilter(this);
+}
+
+bool MapPopupGuard::pointerOver(const QWidget *widget) const
+{
+    return widget && widget->isVisible() && QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(QCursor::pos());
+}
+
+void MapPopupGuard::dismiss()
+{
+    if (m_popup && m_popup->isVisible() && m_hide)
+        m_hide();
+}
+
+bool MapPopupGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Leave:
+        // The hover window opens under the pointer: leaving the map into it keeps it.
+        if (watched == m_map && !pointerOver(m_popup))
+            dismiss();
+        else if (watched == m_popup && !pointerOver(m_map))
+            dismiss();
+        break;
+    case QEvent::WindowBlocked:    // a modal dialog opened over the map's window
+    case QEvent::WindowDeactivate: // the window lost the focus
+    case QEvent::Hide:
+        if (watched == m_window)
+            dismiss();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
