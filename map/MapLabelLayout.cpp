@@ -7,7 +7,8 @@
 // depend on which thread or which part of a render draws a label. Numbers are placed greedily in
 // drawing order (layer by layer, in list order): a number is kept when its box, grown by a pixel
 // for the halo, meets neither a name's turned box nor a number kept before it. Names are always
-// drawn. Boxes are in device pixels of the render's view.
+// drawn. Boxes are in device pixels of the render's view, where the numbers stand before an
+// OnPaintAddress handler moves or changes them (it is asked once, when a number is drawn).
 
 #include "MapRenderer.h"
 
@@ -217,7 +218,7 @@ void MapRenderer::layoutLabels()
     std::vector<QRectF> kept;
     for (const Number &number : numbers) {
         LabelPlacement label;
-        if (!placeLabel(*number.rec, label))
+        if (!placeLabel(*number.rec, label, false))
             continue;
         // Grown by a pixel on each side: the halo or the filled background's edge.
         const QRectF box = QRectF(label.x + number.roofShift.x(), label.y + number.roofShift.y(), label.extent.width(),

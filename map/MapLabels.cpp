@@ -80,7 +80,7 @@ bool MapRenderer::labelsActive() const
     return m_view->scale() > o.MinScaleAddress() && (printing ? printNumberDom : o.mpNumberDom());
 }
 
-bool MapRenderer::placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out)
+bool MapRenderer::placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, bool askHandler)
 {
     const TXemMapOptions &o = *s.options;
     if (rec.HasAddress != 1 || !rec.AddressBlock || !labelsActive())
@@ -100,7 +100,7 @@ bool MapRenderer::placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out)
     out.fontColor = ContrastColor(objectColor);
     out.background = objectColor;
     out.border = o.mpNumberDomBorderColor();
-    if (s.events->OnPaintAddress) {
+    if (askHandler && s.events->OnPaintAddress) {
         const QString measured = out.text.trimmed();
         s.events->OnPaintAddress(rec, visible, out.x, out.y, objectColor, out.fontColor, out.background, out.border,
                                  out.fontSize, out.text);
@@ -115,7 +115,7 @@ void MapRenderer::drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObj
 {
     const TXemMapOptions &o = *s.options;
     LabelPlacement label;
-    if (!placeLabel(rec, label) || labelHidden(original))
+    if (labelHidden(original) || !placeLabel(rec, label, true))
         return;
     TXemCanvasBrush labelBrush{label.background, o.mpNumberDomFill() ? bsSolid : bsClear};
     const int x = label.x + roofShift.x();

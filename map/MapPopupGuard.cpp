@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 MapPopupGuard::MapPopupGuard(QWidget *map, QWidget *popup, std::function<void()> hide, QObject *parent)
     : QObject(parent)

@@ -206,7 +206,9 @@ private:
     bool drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
                     int pass, bool blink);
     // A house number: where (device pixels, before a roof's shift), what and how; false when the
-    // object shows none (no address, below MinScaleAddress, switched off, OnPaintAddress).
+    // object shows none (no address, below MinScaleAddress, switched off, or, when askHandler,
+    // OnPaintAddress). The label layout decides on the place before the handler, which is asked
+    // once, when the label is drawn.
     struct LabelPlacement {
         int x = 0, y = 0;
         QString text;
@@ -215,7 +217,7 @@ private:
         QSize extent; // of the text at fontSize
     };
     bool labelsActive() const;
-    bool placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out);
+    bool placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, bool askHandler);
     void drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift, uint8_t alpha);
     // The label layout (MapLabelLayout.cpp): after a collect, on the calling thread, before any
     // drawing, decides which house numbers collide with a name (a text object) or with a number

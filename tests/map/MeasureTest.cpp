@@ -102,7 +102,7 @@ TEST_F(MeasureTest, LabelFormats)
     };
     for (const Case &c : {Case{0, "0 м"}, Case{300, "300 м"}, Case{700, "700 м"}, Case{999.4, "999 м"},
                           Case{1000, "1.00 км"}, Case{1234.5, "1.23 км"}, Case{25000, "25.00 км"}})
-        EXPECT_EQ(TKartoid::measureHintText(c.metres), QString::fromLatin1(c.hint)) << c.metres;
+        EXPECT_EQ(TKartoid::measureHintText(c.metres), QString::fromUtf8(c.hint)) << c.metres;
     EXPECT_EQ(TKartoid::measureText(0.04), QStringLiteral("L= 0.0 м"));
     EXPECT_EQ(TKartoid::measureText(1234.56), QStringLiteral("L= 1234.6 м"));
 }
@@ -264,7 +264,7 @@ TEST_F(MeasureTest, HintModeMarksEveryVertexWithTheRunningLength)
         // The marker circle (radius 6) is filled with the hint colour.
         EXPECT_EQ(img.pixel(p + QPoint(-3, -3)), cyan) << v.label;
         // The box: text bottom 16 pixels above the vertex, centred; its padding is hint-coloured.
-        const int w = metrics.horizontalAdvance(QString::fromLatin1(v.label));
+        const int w = metrics.horizontalAdvance(QString::fromUtf8(v.label));
         const int midY = p.y() - 16 - metrics.height() / 2;
         EXPECT_EQ(img.pixel(p.x() - w / 2 - 2, midY), cyan) << v.label;
         EXPECT_EQ(img.pixel(p.x() + w / 2 + 2, midY), cyan) << v.label;
