@@ -13,9 +13,13 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
+
+// Narrowest line the overview draws, in overview pixels.
+constexpr float kOverviewLineMin = 0.25f;
 
 // Every category: the overview asks its own OnFilteredObject about every object.
 const CategorySet &allCategories()
@@ -75,6 +79,10 @@ void TKartoid::PaintSmallView()
     // Notes keep their pixel size at any scale: full-size icons (the guide's markers, logos and
     // notes, pictograms) would cover the overview's small picture of the city.
     options.setMinScaleIcon(std::numeric_limits<double>::max());
+    // The whole map is small there: roads are a fraction of a pixel wide. The main ones (a
+    // quarter of a pixel and more) are still drawn, one pixel wide, so that the overview shows
+    // the city's roads and not only its grounds.
+    options.setmpLineWidthMin(std::min(options.mpLineWidthMin(), kOverviewLineMin));
     options.setView3D(false);
     options.setShowPointsObject(false);
     MapRenderEvents events = *this;

@@ -5,8 +5,8 @@
 // the render's label area (the whole screen view while a strip of it is drawn again) widened by
 // a label's width; the bands and strips then only look the answer up, so the picture does not
 // depend on which thread or which part of a render draws a label. Numbers are placed greedily in
-// drawing order (layer by layer, in list order): a number is kept when its box, grown by a pixel
-// for the halo, meets neither a name's turned box nor a number kept before it. Names are always
+// drawing order (layer by layer, in list order): a number is kept when the box of its digits,
+// grown by a pixel for the halo, meets neither a name's turned box nor a number kept before it. Names are always
 // drawn. Boxes are in device pixels of the render's view, where the numbers stand before an
 // OnPaintAddress handler moves or changes them (it is asked once, when a number is drawn).
 
@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kMaxGroupDepth = 64;
 constexpr int kCell = 64; // pixels of a cell of the grid that finds the boxes near a box
+// Where the digits of a house number stand in its text box, as parts of the box's height.
+constexpr double kDigitsTop = 0.18, kDigitsBottom = 0.82;
 
 // A name's box: four corners (turned with the text) and their bounding rectangle.
 struct NameBox {
@@ -220,9 +222,11 @@ void MapRenderer::layoutLabels()
         LabelPlacement label;
         if (!placeLabel(*number.rec, label, false))
             continue;
-        // Grown by a pixel on each side: the halo or the filled background's edge.
-        const QRectF box = QRectF(label.x + number.roofShift.x(), label.y + number.roofShift.y(), label.extent.width(),
-                                  label.extent.height())
+        // The digits' part of the text box (a number has no descenders, and the line's leading
+        // stands above its digits), grown by a pixel on each side for the halo or the background.
+        const double h = label.extent.height();
+        const QRectF box = QRectF(label.x + number.roofShift.x(), label.y + number.roofShift.y() + h * kDigitsTop,
+                                  label.extent.width(), h * (kDigitsBottom - kDigitsTop))
                                .adjusted(-1, -1, 1, 1);
         bool collides = false;
         nameGrid.forCells(box, [&](int64_t cell) {

@@ -1,5 +1,6 @@
 #include "MapPopupGuard.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,6 +17,8 @@ MapPopupGuard::MapPopupGuard(QWidget *map, QWidget *popup, std::function<void()>
     for (QWidget *w : {m_map.data(), m_popup.data(), m_window.data()})
         if (w)
             w->installEventFilter(this);
+    // Windows opening anywhere in the program (dialogs, menus), seen through the application.
+    qApp->installEventFilter(this);
     // Another window of the program (or none, another program's) took the focus.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (m_window && focus != m_window->windowHandle())
@@ -29,6 +32,7 @@ MapPopupGuard::MapPopupGuard(QWidget *map, QWidget *popup, std::function<void()>
 
 MapPopupGuard::~MapPopupGuard()
 {
+    qApp->removeEventFilter(this);
     for (QWidget *w : {m_map.data(), m_popup.data(), m_window.data()})
         if (w)
             w->removeEventFilter(this);
@@ -48,6 +52,14 @@ void MapPopupGuard::dismiss()
 bool MapPopupGuard::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Show:
+        // A dialog, another window or a menu of the program opens.
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w != m_popup && w != m_window) {
+            const Qt::WindowType type = w->windowType();
+            if (type == Qt::Dialog || type == Qt::Window || type == Qt::Sheet || type == Qt::Popup)
+                dismiss();
+        }
+        break;
     case QEvent::Leave:
         // The hover window opens under the pointer: leaving the map into it keeps it.
         if (watched == m_map && !pointerOver(m_popup))

@@ -2,7 +2,8 @@
 // MapPopupGuard: takes a hover window shown over the map (the hint of the object under the
 // pointer) away when it no longer belongs there: when the pointer leaves the map other than into
 // the hover window itself, when it leaves the hover window other than back onto the map, when a
-// dialog opens over the map's window, and when that window loses the focus. The guard only
+// dialog, another window or a menu of the program opens, and when the map's window loses the
+// focus. The guard only
 // watches; `hide` does the hiding (the owner also forgets what it showed).
 
 #include <QObject>

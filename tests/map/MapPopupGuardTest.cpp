@@ -93,6 +93,14 @@ TEST_F(MapPopupGuardTest, ADialogOrLostFocusHidesIt)
     dialog.hide();
     QApplication::processEvents();
 
+    // A window that neither blocks the map's window nor takes the focus (a tips window).
+    showPopup();
+    QDialog tips;
+    tips.setAttribute(Qt::WA_ShowWithoutActivating);
+    tips.show();
+    EXPECT_FALSE(popup->isVisible());
+    tips.hide();
+
     for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowBlocked}) {
         showPopup();
         QEvent event(type);

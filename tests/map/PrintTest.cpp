@@ -387,6 +387,28 @@ TEST_F(PrintTest, APageShowsWhatTheScreenShowsAtThePageScale)
     EXPECT_TRUE(asScreen.contains(QStringLiteral("ЗАРЕЧНЫЙ"))) << asScreen.toStdString();
 }
 
+TEST_F(PrintTest, RoundJoinsOfWideLinesHaveNoRim)
+{
+    // A wide light line bent at the page's middle: its round join prints as a plain disk, not
+    // as a picture whose see-through edge the viewer smooths into a dark ring.
+    map->DeleteObject(0, true);
+    map->DeleteObject(0, true);
+    add(iLine, {{110, 150}, {200, 150}, {200, 280}}, 0x80E0FF, 24, kWhite, 1);
+    settings().MashtabPrint = S_x1;
+    settings().Title = settings().Border = settings().ScaleBar = false;
+    const QImage page = pages(print(QStringLiteral("join.pdf")), 150).front();
+    // The page's middle (world 200, 150) lies 20 + 89.5 mm from the left and 10 + 133 mm from the top.
+    const double dotsPerMm = 150 / 25.4;
+    const QPointF join((20 + 89.5) * dotsPerMm, (10 + 133) * dotsPerMm);
+    int darkest = 255;
+    for (int a = 0; a < 360; a += 5)
+        for (double r = 9; r <= 15; r += 0.5) {
+            const QPoint p = (join + QPointF(std::cos(a * M_PI / 180) * r, std::sin(a * M_PI / 180) * r) * dotsPerMm).toPoint();
+            darkest = std::min(darkest, qGray(page.pixel(p)));
+        }
+    EXPECT_GT(darkest, 150);
+}
+
 TEST_F(PrintTest, DialogEditsTheSettingsObjectItself)
 {
     settings().PrintRegion = CurrentEkran;
