@@ -544,8 +544,16 @@ void TKartoid::DrawPrintPreview(QPainter &canvas, const QRectF &area, QPrinter &
     canvas.translate(area.topLeft());
     drawPrintedMap(canvas, world, z, float(k / z), std::max(1, roundEven(k / z * 25.4)));
     if (!sheets.empty()) {
-        // The page grid; sheets that are not printed are greyed.
+        // The page grid; sheets that are not printed are greyed. Cells a few pixels small would
+        // only blacken the picture: then the grid's outline alone.
         canvas.setRenderHint(QPainter::Antialiasing, false);
+        const QRectF first = sheets.front().World;
+        const bool cells = first.width() * k >= 4 && first.height() * k >= 4;
+        if (!cells) {
+            canvas.setPen(QPen(Qt::black, 0));
+            canvas.setBrush(Qt::NoBrush);
+            canvas.drawRect(QRectF(0, 0, world.width() * k, world.height() * k));
+        }
         for (const TXemPrintSheet &sheet : sheets) {
             const QRectF cell((sheet.World.left() - world.left()) * k, (sheet.World.top() - world.top()) * k,
                               sheet.World.width() * k, sheet.World.height() * k);
@@ -553,6 +561,8 @@ void TKartoid::DrawPrintPreview(QPainter &canvas, const QRectF &area, QPrinter &
                 && (ps.PageX == 0 || ps.PageY == 0 || (ps.PageX == sheet.Column && ps.PageY == sheet.Row));
             if (!printed)
                 canvas.fillRect(cell, QColor(128, 128, 128, 110));
+            if (!cells)
+                continue;
             canvas.setPen(QPen(Qt::black, 0));
             canvas.setBrush(Qt::NoBrush);
             canvas.drawRect(cell);

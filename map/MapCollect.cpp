@@ -18,7 +18,10 @@ MapRenderer::CollectTest MapRenderer::collectTest(float minX, float minY, float 
     t.minY = minY;
     t.maxX = maxX;
     t.maxY = maxY;
-    t.zoom = m_view->zoomFactor();
+    // Sizes are judged in the pixels of the screen at the view's Scale: the screen's own, or for a
+    // printed page the screen scale that shows the world at the page's size (whose ZoomFactor is
+    // paper millimetres).
+    t.zoom = m_view->scale() * 0.01;
     t.objectView = s.options->ObjectView();
     t.lineMin = s.options->mpLineWidthMin();
     t.notesShown = m_view->scale() >= s.options->MinScaleIcon();

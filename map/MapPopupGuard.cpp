@@ -53,12 +53,11 @@ bool MapPopupGuard::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        // A dialog, another window or a menu of the program opens.
-        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w != m_popup && w != m_window) {
-            const Qt::WindowType type = w->windowType();
-            if (type == Qt::Dialog || type == Qt::Window || type == Qt::Sheet || type == Qt::Popup)
-                dismiss();
-        }
+        // A dialog, another window (a tool window too) or a menu of the program opens; tooltips
+        // come and go with the pointer and are left to the pointer's rules.
+        if (auto *w = qobject_cast<QWidget *>(watched);
+            w && w->isWindow() && w != m_popup && w != m_window && w->windowType() != Qt::ToolTip)
+            dismiss();
         break;
     case QEvent::Leave:
         // The hover window opens under the pointer: leaving the map into it keeps it.

@@ -95,7 +95,7 @@ TEST_F(MapPopupGuardTest, ADialogOrLostFocusHidesIt)
 
     // A window that neither blocks the map's window nor takes the focus (a tips window).
     showPopup();
-    QDialog tips;
+    QDialog tips(&window, Qt::Tool | Qt::WindowStaysOnTopHint);
     tips.setAttribute(Qt::WA_ShowWithoutActivating);
     tips.show();
     EXPECT_FALSE(popup->isVisible());
