@@ -153,14 +153,9 @@ void MapRenderer::layoutLabels()
             const TXemMapList *children = xem::members(rec);
             if (!children)
                 return;
-            for (const TXemMapObjectMem *c : *children) {
-                if (!c)
-                    continue;
-                const double w = std::fabs(double(c->Corners[0].X) - c->Corners[2].X) * k;
-                const double h = std::fabs(double(c->Corners[0].Y) - c->Corners[2].Y) * k;
-                if (c->Kind == cZametka || w > objectView || h > objectView)
+            for (const TXemMapObjectMem *c : *children)
+                if (c && childShown(*c, k, objectView))
                     self(self, *c, depth + 1);
-            }
             return;
         }
         if (rec.Kind == cText) {

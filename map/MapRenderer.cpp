@@ -325,6 +325,13 @@ void walkLine(QPoint a, QPoint b, F &&visit)
 
 } // namespace
 
+bool MapRenderer::childShown(const TXemMapObjectMem &c, double k, int objectView)
+{
+    const double w = std::fabs(double(c.Corners[0].X) - c.Corners[2].X) * k;
+    const double h = std::fabs(double(c.Corners[0].Y) - c.Corners[2].Y) * k;
+    return c.Kind == cZametka || w > objectView || h > objectView;
+}
+
 bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
                              int pass, bool blink)
 {
@@ -357,14 +364,9 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
                 ok = drawObject(*c, rec, c, childPass, false);
             }
         };
-        for (const TXemMapObjectMem *c : *children) {
-            if (!c)
-                continue;
-            const double w = std::fabs(double(c->Corners[0].X) - c->Corners[2].X) * k;
-            const double h = std::fabs(double(c->Corners[0].Y) - c->Corners[2].Y) * k;
-            if (c->Kind == cZametka || w > objectView || h > objectView)
+        for (const TXemMapObjectMem *c : *children)
+            if (c && childShown(*c, k, objectView))
                 child(c, 0);
-        }
         for (const TXemMapObjectMem *c : *children) {
             if (!c)
                 continue;

@@ -216,6 +216,9 @@ private:
         int32_t fontColor = 0, background = 0, border = 0;
         QSize extent; // of the text at fontSize
     };
+    // Whether a group draws its child `c` (its box more than objectView device pixels across at
+    // k device pixels per world unit, or a note).
+    static bool childShown(const TXemMapObjectMem &c, double k, int objectView);
     bool labelsActive() const;
     bool placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, bool askHandler);
     void drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift, uint8_t alpha);
