@@ -396,9 +396,9 @@ TEST_F(PrintTest, RoundJoinsOfWideLinesHaveNoRim)
     add(iLine, {{110, 150}, {200, 150}, {200, 280}}, 0x80E0FF, 24, kWhite, 1);
     settings().MashtabPrint = S_x1;
     settings().Title = settings().Border = settings().ScaleBar = false;
-    const QImage page = pages(print(QStringLiteral("join.pdf")), 150).front();
+    const QImage page = pages(print(QStringLiteral("join.pdf")), 300).front();
     // The page's middle (world 200, 150) lies 20 + 89.5 mm from the left and 10 + 133 mm from the top.
-    const double dotsPerMm = 150 / 25.4;
+    const double dotsPerMm = 300 / 25.4;
     const QPointF join((20 + 89.5) * dotsPerMm, (10 + 133) * dotsPerMm);
     int darkest = 255;
     for (int a = 0; a < 360; a += 5)
@@ -406,7 +406,7 @@ TEST_F(PrintTest, RoundJoinsOfWideLinesHaveNoRim)
             const QPoint p = (join + QPointF(std::cos(a * M_PI / 180) * r, std::sin(a * M_PI / 180) * r) * dotsPerMm).toPoint();
             darkest = std::min(darkest, qGray(page.pixel(p)));
         }
-    EXPECT_GT(darkest, 150);
+    EXPECT_GT(darkest, 200); // the line's own colour and its smoothed edge towards the white paper
 }
 
 TEST_F(PrintTest, DialogEditsTheSettingsObjectItself)
