@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class CategorySet;
 class TKartoid;
 class TXemIcon;
 
@@ -221,6 +222,8 @@ public:
     void LoadMapKategRanges();
     void ApplyMapKategScale();
     void ApplyMapKategScale(double scale);
+    // The same scale ranges into a filter of the map's categories (a printed page's own scale).
+    void MapKategFilter(double scale, CategorySet &filter) const;
     void LoadFirmLogos();
     void BuildFirmIndex();
     void ClearFirmIndex();

@@ -2,6 +2,7 @@
 // bits), the firm logos for the HTML cells, and the project record's view settings.
 
 #include "DataMod.h"
+#include "CategorySet.h"
 #include "Kartoid.h"
 #include "PictureDecoder.h"
 #include "XemIcon.h"
@@ -17,6 +18,12 @@ constexpr int kPickedOwnCategories[]
 
 // Upper bound of a category whose MaxScale is below 0.0001 ("no upper limit").
 constexpr double kUnlimitedScale = 1000000;
+
+bool shownAt(const TMapKategRange &range, double scale)
+{
+    const double upper = range.MaxScale < 0.0001 ? kUnlimitedScale : range.MaxScale;
+    return range.Visible && range.MinScale <= scale && scale <= upper;
+}
 
 } // namespace
 
@@ -63,10 +70,14 @@ void TDM::ApplyMapKategScale(double scale)
 {
     if (!Karta)
         return;
-    for (const TMapKategRange &range : MapKategRanges) {
-        const double upper = range.MaxScale < 0.0001 ? kUnlimitedScale : range.MaxScale;
-        Karta->SetFilterBit(range.ID, range.Visible && range.MinScale <= scale && scale <= upper);
-    }
+    for (const TMapKategRange &range : MapKategRanges)
+        Karta->SetFilterBit(range.ID, shownAt(range, scale));
+}
+
+void TDM::MapKategFilter(double scale, CategorySet &filter) const
+{
+    for (const TMapKategRange &range : MapKategRanges)
+        filter.set(range.ID, shownAt(range, scale));
 }
 
 void TDM::LoadFirmLogos()

@@ -9,6 +9,7 @@
 #include "HtmlPopup.h"
 #include "Kartoid.h"
 #include "MainUnitWidgets.h"
+#include "MapPopupGuard.h"
 #include "MapPrefetch.h"
 #include "MapCursors.h"
 #include "Pictures.h"
@@ -147,6 +148,8 @@ TForm1::TForm1(const QString &workingFolder, QWidget *parent)
     HTMLPopup1->setPictureContainer(&PictureContainer1);
     HTMLPopup1->setPopupWidth(200);
     connect(HTMLPopup1, &HtmlPopup::anchorClicked, this, [this](const QString &anchor) { popupAnchorClicked(anchor); });
+    // The hover popup goes when the pointer leaves the map, a dialog opens or the window loses the focus.
+    new MapPopupGuard(Karta, HTMLPopup1, [this] { hidePopup(); }, this);
 
     resize(kClientWidth, kClientHeight);
     setMinimumSize(kMinWidth, kMinHeight);

@@ -154,6 +154,11 @@ void TForm1::connectMapInput()
             m_dm->ApplyMapKategScale(map->Scale());
         StatusPanel0->setText(QString::number(qRound(map->Scale())) + QLatin1Char('%'));
     };
+    // A printed page shows the categories the screen shows at the page's own scale.
+    Karta->OnFilterForScale = [this](double scale, CategorySet &filter) {
+        if (m_dm)
+            m_dm->MapKategFilter(scale, filter);
+    };
     Karta->OnKeyDown = [this](TKartoid *, int &key, Qt::KeyboardModifiers shift) { mapKeyDown(key, shift); };
     Karta->OnMouseWheel
         = [this](TKartoid *, Qt::KeyboardModifiers, int delta, QPoint, bool &handled) { mapWheel(delta, handled); };

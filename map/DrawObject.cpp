@@ -2,6 +2,7 @@
 
 #include "XemIcon.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 
@@ -244,6 +245,16 @@ void TDrawObject::drawDot(QPoint centre)
 {
     const QRgb rgb = colour(m_pen.Color).rgb();
     const int width = m_pen.Width;
+    if (const QPaintEngine *engine = m_canvas->paintEngine(); engine && engine->type() != QPaintEngine::Raster) {
+        // A printer or a PDF file keeps shapes as shapes: the disk itself. (A sprite would come out
+        // with a dark rim where the viewer smooths the edge of its transparent pixels.)
+        m_canvas->save();
+        m_canvas->setPen(Qt::NoPen);
+        m_canvas->setBrush(QColor::fromRgb(rgb));
+        m_canvas->drawEllipse(QPointF(centre), width / 2.0, width / 2.0);
+        m_canvas->restore();
+        return;
+    }
     DotSprite *sprite = nullptr;
     const bool smooth = smoothEdges();
     // The smooth back end's canvas is translated by half a pixel, so its dots sit on pixel centres.
@@ -681,6 +692,12 @@ int TDrawObject::textReach(const QString &text)
 {
     const FontEntry &e = font(m_fontFace, m_fontSize, m_fontBold, m_smooth && !m_fontByCell);
     return int(std::ceil(std::hypot(e.metrics.horizontalAdvance(text), e.metrics.height())));
+}
+
+QSize TDrawObject::textSize(const QString &text)
+{
+    const FontEntry &e = font(m_fontFace, m_fontSize, m_fontBold, m_smooth && !m_fontByCell);
+    return QSize(int(std::ceil(e.metrics.horizontalAdvance(text))), int(std::ceil(e.metrics.height())));
 }
 
 void TDrawObject::text(int x, int y, bool halo, const QString &text, int angle)

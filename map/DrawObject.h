@@ -128,6 +128,8 @@ public:
     // How far from its top-left corner text() can reach with the current text state at any angle:
     // the diagonal of the text's box, in whole pixels.
     int textReach(const QString &text);
+    // Width and height of `text` in the current text state (the box text() draws it in).
+    QSize textSize(const QString &text);
     // Width and height of `text` in the font the back end would use for (face, size, bold).
     QSize textExtent(const QString &face, int size, bool bold, const QString &text);
 

@@ -68,6 +68,16 @@ struct TXemPrintState {
     QString PrintTitle;
     int PagesPrinted = 0;  // by the last run
     QRectF LastPageRect;   // world rectangle of the last page printed
+    QString Failure;       // why the last run printed nothing, for the user; empty after a run that printed
+};
+
+// One cell of the page grid of a whole-map print: 1-based column and row, its world rectangle,
+// and whether nothing of the map is drawn on it (such a sheet is not printed).
+struct TXemPrintSheet {
+    int Column = 1;
+    int Row = 1;
+    QRectF World;
+    bool Blank = false;
 };
 
 // Instruments of the map control (the editing ones are never enabled by the guide).
@@ -297,16 +307,47 @@ public:
     const TXemPrintState &PrintState() const { return m_print; }
     // The title printed above the frame (PrintMap sets it from NameMap and the dialog).
     void setPrintTitle(const QString &title) { m_print.PrintTitle = title; }
-    // The print dialog, then pages or the layout sketch on Printer().
+    // The print dialog, then pages or the layout sketch on Printer(). A run that cannot start
+    // says why in a message box and leaves Printer() usable for the next one.
     void PrintMap();
-    // The printer PrintMap prints on (the system's default printer until the dialog changes it).
+    // The printer PrintMap prints on (the system's default printer until the dialog changes it;
+    // the PDF writer when the system has no printer).
     QPrinter &Printer();
     // Prints the screen or the whole map in pages (layout: the layout sketch of the whole map).
-    // False when nothing could be printed. The screen view is unchanged.
+    // False when nothing could be printed (PrintState().Failure says why). The screen view is
+    // unchanged. A whole-map run leaves out the sheets with nothing of the map on them.
     bool PrintPages(QPrinter &printer, bool layout);
     void MeasurePrinter(QPrinter &printer);
     // One page: decorations, then the world rectangle fitted into the printable area.
     void RenderPage(QPainter &canvas, float x1, float y1, float x2, float y2);
+    // The page grid of a whole-map run with the current settings on `printer`, in rows; empty
+    // when the map is empty or the grid too large (PrintState().Failure says why).
+    std::vector<TXemPrintSheet> PrintSheets(QPrinter &printer);
+    // How many sheets a run prints with the current settings (-1: none can be printed).
+    int SheetCount(QPrinter &printer);
+    // The scale number N (1:N) at which the whole map prints on at most `sheets` sheets, rounded
+    // up to a round number; 0 when the map has no extent or no scale of its own.
+    int FitMashtab(QPrinter &printer, int sheets);
+    // Draws a small picture of what a run prints into `area` of `canvas`: the part of the map a
+    // page holds, or for the whole map the map with its page grid (the print dialog's sketch).
+    void DrawPrintPreview(QPainter &canvas, const QRectF &area, QPrinter &printer);
+    // The screen scale whose picture matches a page at z paper millimetres per world unit: what
+    // a page shows (categories, house numbers, notes, 3D) is decided as the screen decides at
+    // that scale. "Как на экране" keeps the screen's own scale.
+    double PrintDecisionScale(double z) const;
+    // The categories drawn at a scale other than the screen's (a printed page): the handler
+    // changes `filter` (a copy of the control's) as it would set the control's own for `scale`.
+    std::function<void(double scale, CategorySet &filter)> OnFilterForScale;
+    // Questions a print run asks, replaceable for tests: the PDF file to write when the printer
+    // is the PDF writer without a file ("" cancels), and whether to print `sheets` sheets.
+    struct PrintQuestions {
+        std::function<QString(QWidget *parent, const QString &suggested)> pdfFile;
+        std::function<bool(QWidget *parent, int sheets)> confirmSheets;
+    };
+    static void setPrintQuestions(PrintQuestions questions);
+    static const PrintQuestions &printQuestions();
+    // Sheets above which a whole-map run asks before printing.
+    static constexpr int FewSheets = 4;
 
     // ---- Overview -----------------------------------------------------------------------------
     // The overview this map renders for. Linking one that is linked to another map shows an
@@ -451,8 +492,8 @@ public:
     // Measuring: world points of the measure polyline (the last one follows the pointer).
     const std::vector<TXemPoint> &MeasurePoints() const;
     void ClearMeasure();
-    // "L= " and the length formatted "#0.0 m."; the label of a vertex hint ("#0 m." below
-    // 1000 m, "#0.00 km." from 1000 m on). Lengths in metres.
+    // "L= " and the length formatted "#0.0 м"; the label of a vertex hint ("#0 м" below
+    // 1000 m, "#0.00 км" from 1000 m on). Lengths in metres; the units are written in Russian.
     static QString measureText(double metres);
     static QString measureHintText(double metres);
 
@@ -682,6 +723,17 @@ private:
     void drawPageDecorations(QPainter &canvas, double z);
     void drawScaleBar(QPainter &canvas, double z);
     bool printLayoutSheet(QPrinter &printer, double sx, double sy);
+    // The world rectangle of a screen run (CurrentEkran) around the view centre, after
+    // MeasurePrinter and printStep (half sizes hw, hh).
+    QRectF screenPageRect(float cx, float cy, double hw, double hh) const;
+    // Draws the map of the world rectangle as printed at z paper mm per world unit onto
+    // `canvas`, whose origin is the rectangle's top-left corner, at `pixelsPerMm` device pixels
+    // per paper mm.
+    void drawPrintedMap(QPainter &canvas, const QRectF &world, double z, float pixelsPerMm, int dpi);
+    // Starts a print job on `printer`, or notes in Failure why it cannot start.
+    bool beginPrint(QPainter &canvas, QPrinter &printer);
+    // A new printer like the old one (a printer that failed to start stays unusable).
+    void renewPrinter();
     tXemMapPrinterSettings m_printerSettings;
     TXemPrintState m_print;
     std::unique_ptr<QPrinter> m_printer;

@@ -328,14 +328,14 @@ void TKartoid::runPan(QPoint anchor)
 
 QString TKartoid::measureText(double metres)
 {
-    return QStringLiteral("L= ") + QString::number(metres, 'f', 1) + QStringLiteral(" m.");
+    return QStringLiteral("L= ") + QString::number(metres, 'f', 1) + QStringLiteral(" м");
 }
 
 QString TKartoid::measureHintText(double metres)
 {
     if (metres >= 1000)
-        return QString::number(metres / 1000, 'f', 2) + QStringLiteral(" km.");
-    return QString::number(metres, 'f', 0) + QStringLiteral(" m.");
+        return QString::number(metres / 1000, 'f', 2) + QStringLiteral(" км");
+    return QString::number(metres, 'f', 0) + QStringLiteral(" м");
 }
 
 void TKartoid::ClearMeasure()

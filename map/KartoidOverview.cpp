@@ -13,7 +13,13 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
+
+// Narrowest line the overview draws, in overview pixels.
+constexpr float kOverviewLineMin = 0.25f;
 
 // Every category: the overview asks its own OnFilteredObject about every object.
 const CategorySet &allCategories()
@@ -64,12 +70,19 @@ void TKartoid::PaintSmallView()
     if (!overviewViewport(view))
         return;
     // The overview draws the whole map plainly: no filter but the overview's own, no labels, no
-    // 3D view, no vertices, no line styles of the application, no extra drawing.
+    // note icons, no 3D view, no vertices, no line styles of the application, no extra drawing.
     TXemMapOptions options = m_options;
     options.onChanged = nullptr;
     if (m_smallView->ObjectView() > 0)
         options.setObjectView(m_smallView->ObjectView());
     options.setmpNumberDom(false);
+    // Notes keep their pixel size at any scale: full-size icons (the guide's markers, logos and
+    // notes, pictograms) would cover the overview's small picture of the city.
+    options.setMinScaleIcon(std::numeric_limits<double>::max());
+    // The whole map is small there: roads are a fraction of a pixel wide. The main ones (a
+    // quarter of a pixel and more) are still drawn, one pixel wide, so that the overview shows
+    // the city's roads and not only its grounds.
+    options.setmpLineWidthMin(std::min(options.mpLineWidthMin(), kOverviewLineMin));
     options.setView3D(false);
     options.setShowPointsObject(false);
     MapRenderEvents events = *this;

@@ -176,6 +176,8 @@ bool TKartoid::renderTo(const QRect *rects, int count)
         back = QImage(want, QImage::Format_RGB32);
     m_view.setOutputFactor(1.0f);
     const MapViewport &view = Viewport();
+    // House numbers are laid out over the whole view whichever part of it is drawn.
+    m_render->labelArea = QRectF(view.xWind(), view.yWind(), view.viewWidth(), view.viewHeight());
     m_lastRenderThreads = 0;
     for (int i = 0; i < count; ++i)
         m_lastRenderThreads = std::max(m_lastRenderThreads, m_bands->render(back, rects[i], *m_render, *m_doc, view));

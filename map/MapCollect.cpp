@@ -18,7 +18,10 @@ MapRenderer::CollectTest MapRenderer::collectTest(float minX, float minY, float 
     t.minY = minY;
     t.maxX = maxX;
     t.maxY = maxY;
-    t.zoom = m_view->zoomFactor();
+    // Sizes are judged in the pixels of the screen at the view's Scale: the screen's own, or for a
+    // printed page the screen scale that shows the world at the page's size (whose ZoomFactor is
+    // paper millimetres).
+    t.zoom = m_view->scale() * 0.01;
     t.objectView = s.options->ObjectView();
     t.lineMin = s.options->mpLineWidthMin();
     t.notesShown = m_view->scale() >= s.options->MinScaleIcon();
@@ -126,6 +129,7 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
 {
     bind(model, view);
     m_reachValid = false;
+    m_labelsLaidOut = false;
     if (clearLists) {
         for (auto &list : m_drawLists)
             list.clear();
@@ -149,6 +153,7 @@ void MapRenderer::collect(const MapModel &model, const MapViewport &view, float 
         }
     }
     finishCollect(indexed);
+    layoutLabels();
 }
 
 void MapRenderer::finishCollect(bool sortLists)
@@ -194,6 +199,7 @@ void MapRenderer::beginSharedCollect(const MapModel &model, const MapViewport &v
 {
     bind(model, view);
     m_reachValid = false;
+    m_labelsLaidOut = false; // measuring sees every house number
     for (auto &list : m_drawLists)
         list.clear();
     for (auto &list : m_buildingLists)
@@ -247,4 +253,5 @@ void MapRenderer::endSharedCollect(std::vector<CollectShare> &shares, int count)
     }
     finishCollect(!m_shareWholeList);
     m_reachValid = m_shareMeasure;
+    layoutLabels();
 }

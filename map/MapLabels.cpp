@@ -74,50 +74,64 @@ void MapRenderer::measureLabelProbe()
                                  QStringLiteral("WWWWWWWWWWWWW"));
 }
 
-void MapRenderer::drawAddressLabel(const TXemMapObjectMem &rec, QPoint roofShift, uint8_t alpha)
+bool MapRenderer::labelsActive() const
 {
     const TXemMapOptions &o = *s.options;
-    if (!(m_view->scale() > o.MinScaleAddress()) || rec.HasAddress != 1 || !rec.AddressBlock)
-        return;
-    if (printing ? !printNumberDom : !o.mpNumberDom())
-        return;
-    QString text = addressLabelText(rec);
+    return m_view->scale() > o.MinScaleAddress() && (printing ? printNumberDom : o.mpNumberDom());
+}
+
+bool MapRenderer::placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, bool askHandler)
+{
+    const TXemMapOptions &o = *s.options;
+    if (rec.HasAddress != 1 || !rec.AddressBlock || !labelsActive())
+        return false;
+    out.text = addressLabelText(rec);
     float ax = 0, ay = 0;
     labelAnchor(rec, ax, ay);
     m_view->worldToDevice(ax, ay);
     if (!std::isfinite(ax) || !std::isfinite(ay) || std::fabs(ax) > 1.0e9f || std::fabs(ay) > 1.0e9f)
-        return;
-    const TXemMapBrush brush = rec.Brush;
-    const int32_t objectColor = brush.Color;
-    int fontSize = o.mpNumberDomSizeFont();
-    const QSize extent = m_draw.textExtent(o.FontSystem(), labelTextSize(fontSize), o.mpNumberDomBold(), text.trimmed());
-    int x = roundEven(ax - extent.width() / 2.0);
-    int y = roundEven(ay - extent.height() / 2.0);
+        return false;
+    const int32_t objectColor = rec.Brush.Color;
+    out.fontSize = o.mpNumberDomSizeFont();
+    out.extent = m_draw.textExtent(o.FontSystem(), labelTextSize(out.fontSize), o.mpNumberDomBold(), out.text.trimmed());
+    out.x = roundEven(ax - out.extent.width() / 2.0);
+    out.y = roundEven(ay - out.extent.height() / 2.0);
     bool visible = true;
-    int32_t fontColor = ContrastColor(objectColor);
-    int32_t background = objectColor;
-    int32_t border = o.mpNumberDomBorderColor();
-    if (s.events->OnPaintAddress)
-        s.events->OnPaintAddress(rec, visible, x, y, objectColor, fontColor, background, border, fontSize, text);
-    if (!visible || text.isEmpty())
+    out.fontColor = ContrastColor(objectColor);
+    out.background = objectColor;
+    out.border = o.mpNumberDomBorderColor();
+    if (askHandler && s.events->OnPaintAddress) {
+        const QString measured = out.text.trimmed();
+        s.events->OnPaintAddress(rec, visible, out.x, out.y, objectColor, out.fontColor, out.background, out.border,
+                                 out.fontSize, out.text);
+        if (out.fontSize != o.mpNumberDomSizeFont() || out.text.trimmed() != measured)
+            out.extent = m_draw.textExtent(o.FontSystem(), labelTextSize(out.fontSize), o.mpNumberDomBold(), out.text);
+    }
+    return visible && !out.text.isEmpty();
+}
+
+void MapRenderer::drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift,
+                                   uint8_t alpha)
+{
+    const TXemMapOptions &o = *s.options;
+    LabelPlacement label;
+    if (labelHidden(original) || !placeLabel(rec, label, true))
         return;
-    TXemCanvasBrush labelBrush{background, o.mpNumberDomFill() ? bsSolid : bsClear};
-    x += roofShift.x();
-    y += roofShift.y();
+    TXemCanvasBrush labelBrush{label.background, o.mpNumberDomFill() ? bsSolid : bsClear};
+    const int x = label.x + roofShift.x();
+    const int y = label.y + roofShift.y();
     if (m_banded) {
-        const int h = fontSize == o.mpNumberDomSizeFont()
-            ? extent.height()
-            : m_draw.textExtent(o.FontSystem(), labelTextSize(fontSize), o.mpNumberDomBold(), text).height();
+        const int h = label.extent.height();
         if (missesBand(y - h / 2 - 4, y + h + h / 2 + 4))
             return;
     }
     const bool halo = o.mpNumberDomBorder();
     if (halo) // a hatched brush leaves the text background transparent; its colour is the halo's
-        labelBrush = TXemCanvasBrush{border, bsHorizontal};
+        labelBrush = TXemCanvasBrush{label.border, bsHorizontal};
     m_draw.setBrush(labelBrush);
     m_draw.setAlpha(alpha);
-    m_draw.setFont(o.FontSystem(), labelTextSize(fontSize), fontColor, o.mpNumberDomBold());
-    m_draw.text(x, y, halo, text, 0);
+    m_draw.setFont(o.FontSystem(), labelTextSize(label.fontSize), label.fontColor, o.mpNumberDomBold());
+    m_draw.text(x, y, halo, label.text, 0);
 }
 
 void MapRenderer::iconLibrariesChanged()

@@ -228,9 +228,9 @@ void MapRenderer::drawListed(int i, int pass)
         TXemMapObjectMem copy;
         std::memcpy(&copy, rec, sizeof(copy));
         s.events->blinkColours(copy);
-        drawObject(copy, copy, pass, true);
+        drawObject(copy, copy, rec, pass, true);
     } else {
-        drawObject(*rec, *rec, pass, false);
+        drawObject(*rec, *rec, rec, pass, false);
     }
 }
 
@@ -325,7 +325,15 @@ void walkLine(QPoint a, QPoint b, F &&visit)
 
 } // namespace
 
-bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink)
+bool MapRenderer::childShown(const TXemMapObjectMem &c, double k, int objectView)
+{
+    const double w = std::fabs(double(c.Corners[0].X) - c.Corners[2].X) * k;
+    const double h = std::fabs(double(c.Corners[0].Y) - c.Corners[2].Y) * k;
+    return c.Kind == cZametka || w > objectView || h > objectView;
+}
+
+bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
+                             int pass, bool blink)
 {
     static thread_local int depth = 0;
     if (depth > kMaxGroupDepth)
@@ -351,19 +359,14 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
                 TXemMapObjectMem copy;
                 std::memcpy(&copy, c, sizeof(copy));
                 s.events->blinkColours(copy);
-                ok = drawObject(copy, rec, childPass, true);
+                ok = drawObject(copy, rec, c, childPass, true);
             } else {
-                ok = drawObject(*c, rec, childPass, false);
+                ok = drawObject(*c, rec, c, childPass, false);
             }
         };
-        for (const TXemMapObjectMem *c : *children) {
-            if (!c)
-                continue;
-            const double w = std::fabs(double(c->Corners[0].X) - c->Corners[2].X) * k;
-            const double h = std::fabs(double(c->Corners[0].Y) - c->Corners[2].Y) * k;
-            if (c->Kind == cZametka || w > objectView || h > objectView)
+        for (const TXemMapObjectMem *c : *children)
+            if (c && childShown(*c, k, objectView))
                 child(c, 0);
-        }
         for (const TXemMapObjectMem *c : *children) {
             if (!c)
                 continue;
@@ -688,7 +691,7 @@ bool MapRenderer::drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem
         }
     }
     if (labelled)
-        drawAddressLabel(rec, roofShift, drawAlpha);
+        drawAddressLabel(rec, original, roofShift, drawAlpha);
     return true;
 }
 
@@ -849,7 +852,7 @@ bool MapRenderer::drawMapObject(const TXemMapObjectMem &object, QPainter &canvas
         m_draw.setCanvas(&canvas);
         m_draw.setAlpha(m_alphaBase);
     }
-    const bool ok = drawObject(object, object, pass, false);
+    const bool ok = drawObject(object, object, &object, pass, false);
     if (switched)
         m_draw.setCanvas(previous);
     return ok;

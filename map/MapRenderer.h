@@ -152,6 +152,13 @@ public:
     QImage grass;
     // Radius of the marks of pixel objects in world units (0: one dot of the pen width).
     float pointRadius = 0;
+    // World rectangle over which house-number collisions are decided (the whole screen view while
+    // a strip or one object of it is drawn again, so that every part decides alike); empty: the
+    // collected rectangle.
+    QRectF labelArea;
+    // House numbers the last collect's label layout left out (tests).
+    int hiddenLabelCount() const { return int(m_hiddenLabels.size()); }
+
     // Print mode: labels follow printNumberDom, note icons are scaled by printPixelSize, and
     // conturOnly draws filled kinds without fill.
     bool printing = false;
@@ -194,9 +201,34 @@ private:
     void measure(int i);
     // One listed object, in the blink colours when it blinks.
     void drawListed(int i, int pass);
-    // One object; `group` is the enclosing group (or the object itself). False for bad data.
-    bool drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink);
-    void drawAddressLabel(const TXemMapObjectMem &rec, QPoint roofShift, uint8_t alpha);
+    // One object; `group` is the enclosing group (or the object itself); `original` the stored
+    // record `rec` is drawn for (rec may be a blinking copy). False for bad data.
+    bool drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
+                    int pass, bool blink);
+    // A house number: where (device pixels, before a roof's shift), what and how; false when the
+    // object shows none (no address, below MinScaleAddress, switched off, or, when askHandler,
+    // OnPaintAddress). The label layout decides on the place before the handler, which is asked
+    // once, when the label is drawn.
+    struct LabelPlacement {
+        int x = 0, y = 0;
+        QString text;
+        int fontSize = 0;
+        int32_t fontColor = 0, background = 0, border = 0;
+        QSize extent; // of the text at fontSize
+    };
+    // Whether a group draws its child `c` (its box more than objectView device pixels across at
+    // k device pixels per world unit, or a note).
+    static bool childShown(const TXemMapObjectMem &c, double k, int objectView);
+    bool labelsActive() const;
+    bool placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, bool askHandler);
+    void drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift, uint8_t alpha);
+    // The label layout (MapLabelLayout.cpp): after a collect, on the calling thread, before any
+    // drawing, decides which house numbers collide with a name (a text object) or with a number
+    // placed before them in drawing order; those are left out wherever they are drawn.
+    void layoutLabels();
+    bool labelHidden(const TXemMapObjectMem *original);
+    // The roof's offset of a raised polygon's label (0 when it stays flat).
+    QPoint labelRoofShift(const TXemMapObjectMem &rec) const;
     bool drawNote(const TXemMapObjectMem &rec);
     bool isBlinking(int index) const;
     // Raises a footprint (device points) of a building `height` world units high at k device
@@ -274,6 +306,11 @@ private:
     std::vector<std::pair<int, int>> m_depthOrder;
     TBuilding3D m_building; // reused for every raised polygon
     QRectF m_collected;
+    // The label layout's answer: the records whose house numbers are left out (sorted), valid
+    // while m_labelsLaidOut; and its scratch lists, kept for their allocations.
+    std::vector<const TXemMapObjectMem *> m_hiddenLabels;
+    bool m_labelsLaidOut = false;
+    std::array<std::vector<int>, LayerCount> m_layoutDraw, m_layoutBuilding;
 
     uint64_t m_appliedOptions = ~uint64_t(0);
     TDepthLine m_depthLine;

@@ -92,9 +92,10 @@ MapViewport MapViewport::fitted(double minX, double minY, double maxX, double ma
     return view;
 }
 
-MapViewport MapViewport::pageView(float x1, float y1, double mmPerUnit, float pixelsPerMm) const
+MapViewport MapViewport::pageView(float x1, float y1, double mmPerUnit, float pixelsPerMm, double decisionScale) const
 {
     MapViewport page = *this;
+    page.m_scale = decisionScale;
     page.setWindow(x1, y1);
     page.setZoomFactor(mmPerUnit);
     page.setOutputFactor(pixelsPerMm);

@@ -13,8 +13,9 @@
 //   overview pixels pixels of the overview picture, a viewport fitted around the map's extent.
 //   printer pixels  pixels of a printed page; see pageView.
 //
-// Scale is the screen's decision value (zoom rules, label and 3D thresholds keep it while a page
-// is printed); ZoomFactor is what drawing multiplies by and is Scale / 100 on the screen.
+// Scale is the decision value (category ranges, label, note and 3D thresholds): the screen's own
+// scale, or for a printed page the screen scale that shows the world at the page's size;
+// ZoomFactor is what drawing multiplies by and is Scale / 100 on the screen.
 
 #include <QPoint>
 #include <QRectF>
@@ -97,9 +98,10 @@ public:
     // a picture of `pixels` (the overview picture): zoom = the smaller of the two fits, the
     // window centred on the rectangle. A picture side below one pixel counts as one.
     static MapViewport fitted(double minX, double minY, double maxX, double maxY, QSize pixels);
-    // A printed page: this view's Scale (the decision value) with the window at world (x1, y1),
-    // ZoomFactor = paper millimetres per world unit, OutputFactor = printer pixels per mm.
-    MapViewport pageView(float x1, float y1, double mmPerUnit, float pixelsPerMm) const;
+    // A printed page: Scale = decisionScale (the screen scale whose rules the page follows) with
+    // the window at world (x1, y1), ZoomFactor = paper millimetres per world unit, OutputFactor =
+    // printer pixels per mm.
+    MapViewport pageView(float x1, float y1, double mmPerUnit, float pixelsPerMm, double decisionScale) const;
 
 private:
     double m_scale = 100;

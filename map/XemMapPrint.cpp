@@ -1,5 +1,6 @@
 #include "XemMapPrint.h"
 
+#include "Kartoid.h"
 #include "XemIcon.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,10 +42,11 @@ QSpinBox *spin(QWidget *parent, int min, int max)
 
 } // namespace
 
-TXemMapPrint::TXemMapPrint(tXemMapPrinterSettings &settings, QPrinter &printer, QWidget *parent)
+TXemMapPrint::TXemMapPrint(tXemMapPrinterSettings &settings, QPrinter &printer, QWidget *parent, TKartoid *map)
     : QDialog(parent)
     , m_settings(settings)
     , m_printer(printer)
+    , m_map(map)
 {
     setObjectName(QStringLiteral("XemMapPrint"));
     setWindowTitle(QStringLiteral("Печать"));
@@ -78,7 +82,8 @@ TXemMapPrint::TXemMapPrint(tXemMapPrinterSettings &settings, QPrinter &printer, 
     });
     connect(PrintButton, &QPushButton::clicked, this, [this] {
         storeSettings();
-        done(Accepted);
+        if (confirmPrint())
+            done(Accepted);
     });
     connect(LayoutButton, &QPushButton::clicked, this, [this] {
         storeSettings();
@@ -153,6 +158,21 @@ QWidget *TXemMapPrint::buildPrintTab()
         PageX->setValue(0);
         PageY->setValue(0);
     });
+
+    SheetsRow = new QWidget(tab);
+    auto *sheets = new QHBoxLayout(SheetsRow);
+    sheets->setContentsMargins(0, 0, 0, 0);
+    SheetsLabel = new QLabel(SheetsRow);
+    FitSheets = spin(SheetsRow, 1, 1000);
+    FitSheets->setValue(1);
+    FitSheets->setPrefix(QStringLiteral("уместить на "));
+    FitSheets->setSuffix(QStringLiteral(" лист."));
+    FitButton = new QPushButton(QStringLiteral("Подобрать масштаб"), SheetsRow);
+    sheets->addWidget(SheetsLabel, 1);
+    sheets->addWidget(FitSheets);
+    sheets->addWidget(FitButton);
+    layout->addWidget(SheetsRow);
+    connect(FitButton, &QPushButton::clicked, this, &TXemMapPrint::fitScale);
 
     layout->addWidget(new QLabel(QStringLiteral("Заголовок для распечатки"), tab));
     TitleEdit = new QLineEdit(tab);
@@ -298,6 +318,7 @@ void TXemMapPrint::updateVisibility()
 {
     const bool all = RegionAll->isChecked();
     PageSelector->setVisible(all);
+    SheetsRow->setVisible(all && m_map);
     LayoutButton->setEnabled(all);
     CustomMashtab->setVisible(ScaleCustom->isChecked());
 }
@@ -361,18 +382,75 @@ void TXemMapPrint::loadTexture(const QImage &texture)
     TexturePreview->setPixmap(texture.isNull() ? QPixmap() : QPixmap::fromImage(texture.scaled(48, 48)));
 }
 
+bool TXemMapPrint::confirmPrint()
+{
+    if (!m_map || m_settings.PrintRegion != AllMap)
+        return true;
+    const int sheets = m_map->SheetCount(m_printer);
+    if (sheets < 0) {
+        TKartoid::showErrorMessage(m_map->PrintState().Failure);
+        return false;
+    }
+    return sheets <= TKartoid::FewSheets || TKartoid::printQuestions().confirmSheets(this, sheets);
+}
+
+void TXemMapPrint::fitScale()
+{
+    if (!m_map)
+        return;
+    const int mashtab = m_map->FitMashtab(m_printer, FitSheets->value());
+    if (mashtab <= 0)
+        return;
+    ScaleCustom->setChecked(true);
+    CustomMashtab->setValue(mashtab);
+    storeSettings();
+}
+
+QString TXemMapPrint::previewKey() const
+{
+    const tXemMapPrinterSettings &s = m_settings;
+    const QRect page = m_printer.pageLayout().fullRectPoints();
+    QStringList parts;
+    for (const double v : {double(s.PrintRegion), double(s.MashtabPrint), double(s.CustomMashtab), double(s.LeftMargin),
+                           double(s.RightMargin), double(s.TopMargin), double(s.BottomMargin), double(s.BorderWidth),
+                           double(s.PageX), double(s.PageY), double(s.NumberDom), double(s.ConturOnly),
+                           double(s.PaperColor), double(page.width()), double(page.height()),
+                           double(m_printer.resolution())})
+        parts << QString::number(v, 'g', 12);
+    return parts.join(QLatin1Char('|'));
+}
+
 void TXemMapPrint::drawSketch()
 {
     const tXemMapPrinterSettings &s = m_settings;
     QImage sheet(m_sketchLabel->size(), QImage::Format_RGB32);
     sheet.fill(Qt::gray);
     QPainter p(&sheet);
-    // The sheet at 0.7 pixels per millimetre (A4), its margins and decorations.
-    const double k = 0.7;
-    const QRect paper(0, 0, int(210 * k), int(297 * k));
+    // The printer's sheet fitted into the sketch (A4 when the printer knows no paper), its margins
+    // and decorations.
+    QSizeF paperMm = m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (!(paperMm.width() > 1) || !(paperMm.height() > 1))
+        paperMm = QSizeF(210, 297);
+    const double k = std::min((sheet.width() - 1) / paperMm.width(), (sheet.height() - 1) / paperMm.height());
+    const QRect paper(0, 0, int(paperMm.width() * k), int(paperMm.height() * k));
     p.fillRect(paper, colorFromTColor(s.PaperColor));
     const QRect area(QPoint(int(s.LeftMargin * k), int(s.TopMargin * k)),
                      QPoint(paper.right() - int(s.RightMargin * k), paper.bottom() - int(s.BottomMargin * k)));
+    if (m_map && area.width() > 2 && area.height() > 2) {
+        // The map on the sheet: what the page holds, or the whole map with its page grid.
+        const QString key = previewKey();
+        if (key != m_previewKey || m_preview.size() != area.size()) {
+            m_previewKey = key;
+            m_sheets = s.PrintRegion == AllMap ? m_map->SheetCount(m_printer) : 1;
+            m_preview = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+            m_preview.fill(Qt::transparent);
+            QPainter picture(&m_preview);
+            m_map->DrawPrintPreview(picture, QRectF(QPointF(0, 0), QSizeF(area.size())), m_printer);
+        }
+        p.drawImage(area.topLeft(), m_preview);
+        SheetsLabel->setText(m_sheets >= 0 ? QStringLiteral("Листов: %1").arg(m_sheets)
+                                           : QStringLiteral("Листов: слишком много"));
+    }
     if (s.Grid) {
         p.setPen(QPen(colorFromTColor(s.GridColor), 1, Qt::DotLine));
         for (int x = area.left() + 20; x < area.right(); x += 20)

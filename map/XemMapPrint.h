@@ -4,6 +4,11 @@
 // "Печатать" and "Печать макета" copy once more before closing, so changes stay even when the
 // dialog is cancelled. The dialog's result is Accepted ("Печатать"), LayoutResult
 // ("Печать макета") or Rejected ("Отменить").
+//
+// With the map it prints, the dialog also shows on its sheet sketch the part of the map a page
+// holds (for the whole map: the map with its page grid), says how many sheets the whole map
+// takes, offers the scale that fits it on a chosen number of sheets, and asks before printing
+// more than a few sheets.
 
 #include "XemMapPrinterSettings.h"
 
@@ -20,6 +25,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TKartoid;
 
 class TXemMapPrint : public QDialog
 {
@@ -29,7 +35,7 @@ public:
     // The dialog result of "Печать макета" (distinct from Accepted and Rejected).
     static constexpr int LayoutResult = 2;
 
-    TXemMapPrint(tXemMapPrinterSettings &settings, QPrinter &printer, QWidget *parent = nullptr);
+    TXemMapPrint(tXemMapPrinterSettings &settings, QPrinter &printer, QWidget *parent = nullptr, TKartoid *map = nullptr);
 
     // The title field ("Заголовок для распечатки").
     void setTitleText(const QString &text);
@@ -52,6 +58,10 @@ public:
     QWidget *PageSelector = nullptr;
     QSpinBox *PageX = nullptr, *PageY = nullptr;
     QPushButton *ClearPages = nullptr; // "очистить"
+    QWidget *SheetsRow = nullptr;      // with the map, for the whole map only
+    QLabel *SheetsLabel = nullptr;     // "Листов: N"
+    QSpinBox *FitSheets = nullptr;     // "Уместить на N лист."
+    QPushButton *FitButton = nullptr;  // "Подобрать масштаб"
     QLineEdit *TitleEdit = nullptr;
     // ---- Tab "Параметры страницы" ----
     QSpinBox *MarginLeft = nullptr, *MarginRight = nullptr, *MarginTop = nullptr, *MarginBottom = nullptr;
@@ -71,12 +81,22 @@ private:
     void chooseFont(bool title);
     void chooseColour(QPushButton *button);
     void loadTexture(const QImage &texture);
+    // "Печатать": false (the dialog stays) when the whole map cannot be printed or the user does
+    // not want as many sheets.
+    bool confirmPrint();
+    void fitScale();
+    // What the map picture and the sheet count depend on; they are made again when it changes.
+    QString previewKey() const;
     static QString fontText(const QFont &font);
     static int32_t buttonColour(const QPushButton *button);
     static void setButtonColour(QPushButton *button, int32_t color);
 
     tXemMapPrinterSettings &m_settings;
     QPrinter &m_printer;
+    TKartoid *m_map = nullptr;
+    QString m_previewKey;
+    QImage m_preview; // the map part of the sketch, kept while previewKey() stays
+    int m_sheets = 0;
     QTabWidget *m_tabs = nullptr;
     QLabel *m_sketchLabel = nullptr;
     QImage m_sketch;

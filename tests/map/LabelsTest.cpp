@@ -116,6 +116,27 @@ TEST_F(LabelsTest, DefaultsComeFromTheObjectAndTheOptions)
     }
 }
 
+TEST_F(LabelsTest, NumbersThatWouldCollideWithANameOrAnEarlierNumberAreLeftOut)
+{
+    // Two neighbours whose numbers overlap (the later one goes), a house under a street name
+    // (its number goes) and a house standing alone; in both drawing back ends.
+    map->Options().setmpNumberDomSizeFont(12);
+    addHouse({{4, 10}, {24, 10}, {24, 30}, {4, 30}}, QStringLiteral("1"), QStringLiteral("7"));
+    addHouse({{26, 10}, {46, 10}, {46, 30}, {26, 30}}, QStringLiteral("11"), QStringLiteral("17"));
+    addHouse({{10, 60}, {30, 60}, {30, 80}, {10, 80}}, QStringLiteral("5"));
+    addText(2, 64, 14, QStringLiteral("Цветочный"));
+    addHouse({{72, 60}, {92, 60}, {92, 80}, {72, 80}}, QStringLiteral("9"));
+    for (const bool smooth : {false, true}) {
+        map->Options().setUseGDIPlus(smooth);
+        record();
+        render();
+        std::vector<QString> drawn;
+        for (const LabelCall &call : calls)
+            drawn.push_back(call.text);
+        EXPECT_EQ(drawn, (std::vector<QString>{QStringLiteral("1/7"), QStringLiteral("9")})) << "smooth " << smooth;
+    }
+}
+
 TEST_F(LabelsTest, FontSizeNeverGoesBelowSix)
 {
     map->Options().setmpNumberDomSizeFont(4);

@@ -70,14 +70,14 @@ TEST_F(MeasureTest, LengthsAreInMetresThroughMashtab)
 {
     measureLShape();
     ASSERT_EQ(map->MeasurePoints().size(), 3u);
-    EXPECT_EQ(lastText, QStringLiteral("L= 400.0 m."));
+    EXPECT_EQ(lastText, QStringLiteral("L= 400.0 м"));
     EXPECT_DOUBLE_EQ(lastSegment, 400);
     EXPECT_DOUBLE_EQ(lastTotal, 700);
 
     // Mashtab 100: a world unit is a tenth of a metre.
     map->setMashtab(100);
     move(px(300, 400));
-    EXPECT_EQ(lastText, QStringLiteral("L= 40.0 m."));
+    EXPECT_EQ(lastText, QStringLiteral("L= 40.0 м"));
     EXPECT_DOUBLE_EQ(lastTotal, 70);
 }
 
@@ -86,7 +86,7 @@ TEST_F(MeasureTest, WithOneSegmentTheTextIsTheTotal)
     click(px(0, 0));
     EXPECT_EQ(map->MeasurePoints().size(), 2u); // start and moving end
     move(px(120, 160));
-    EXPECT_EQ(lastText, QStringLiteral("L= 200.0 m."));
+    EXPECT_EQ(lastText, QStringLiteral("L= 200.0 м"));
     EXPECT_DOUBLE_EQ(lastSegment, 200);
     EXPECT_DOUBLE_EQ(lastTotal, 200);
     const TXemPoint end = map->MeasurePoints().back();
@@ -100,11 +100,11 @@ TEST_F(MeasureTest, LabelFormats)
         double metres;
         const char *hint;
     };
-    for (const Case &c : {Case{0, "0 m."}, Case{300, "300 m."}, Case{700, "700 m."}, Case{999.4, "999 m."},
-                          Case{1000, "1.00 km."}, Case{1234.5, "1.23 km."}, Case{25000, "25.00 km."}})
-        EXPECT_EQ(TKartoid::measureHintText(c.metres), QString::fromLatin1(c.hint)) << c.metres;
-    EXPECT_EQ(TKartoid::measureText(0.04), QStringLiteral("L= 0.0 m."));
-    EXPECT_EQ(TKartoid::measureText(1234.56), QStringLiteral("L= 1234.6 m."));
+    for (const Case &c : {Case{0, "0 м"}, Case{300, "300 м"}, Case{700, "700 м"}, Case{999.4, "999 м"},
+                          Case{1000, "1.00 км"}, Case{1234.5, "1.23 км"}, Case{25000, "25.00 км"}})
+        EXPECT_EQ(TKartoid::measureHintText(c.metres), QString::fromUtf8(c.hint)) << c.metres;
+    EXPECT_EQ(TKartoid::measureText(0.04), QStringLiteral("L= 0.0 м"));
+    EXPECT_EQ(TKartoid::measureText(1234.56), QStringLiteral("L= 1234.6 м"));
 }
 
 struct CancelCase {
@@ -258,13 +258,13 @@ TEST_F(MeasureTest, HintModeMarksEveryVertexWithTheRunningLength)
     const struct {
         TXemPoint vertex;
         const char *label;
-    } vertices[] = {{{0, 0}, "0 m."}, {{300, 0}, "300 m."}, {{300, 400}, "700 m."}};
+    } vertices[] = {{{0, 0}, "0 м"}, {{300, 0}, "300 м"}, {{300, 400}, "700 м"}};
     for (const auto &v : vertices) {
         const QPoint p = px(v.vertex.X, v.vertex.Y);
         // The marker circle (radius 6) is filled with the hint colour.
         EXPECT_EQ(img.pixel(p + QPoint(-3, -3)), cyan) << v.label;
         // The box: text bottom 16 pixels above the vertex, centred; its padding is hint-coloured.
-        const int w = metrics.horizontalAdvance(QString::fromLatin1(v.label));
+        const int w = metrics.horizontalAdvance(QString::fromUtf8(v.label));
         const int midY = p.y() - 16 - metrics.height() / 2;
         EXPECT_EQ(img.pixel(p.x() - w / 2 - 2, midY), cyan) << v.label;
         EXPECT_EQ(img.pixel(p.x() + w / 2 + 2, midY), cyan) << v.label;

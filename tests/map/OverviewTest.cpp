@@ -8,6 +8,8 @@
 #include "SmallPreView.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -122,10 +124,60 @@ TEST_F(OverviewTest, MiniMapWindowLeavesRouteLinesOut)
 
     TFormMiniMap form(nullptr, map.get(), 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Миникарта"));
-    EXPECT_EQ(form.size(), QSize(210, 169));
+    EXPECT_EQ(form.SmallPreView1->size(), QSize(210, 169));
     EXPECT_EQ(map->SmallView(), form.SmallPreView1);
     EXPECT_EQ(redPixels(map->SmallViewPicture()), 0);
     EXPECT_GT(map->SmallViewPicture().size().width(), 0);
+}
+
+TEST_F(OverviewTest, NoteIconsAreLeftOutOfTheOverview)
+{
+    // A note's icon keeps its pixel size at any scale: on the overview it would hide the city.
+    const QImage without = map->SmallViewPicture().copy();
+    addNote(500, 250, QStringLiteral("Default"), QStringLiteral("1"));
+    map->PaintSmallView();
+    EXPECT_EQ(map->SmallViewPicture(), without);
+    // The main view still shows the note.
+    map->RedrawMap();
+    const QImage &screen = map->BackBuffer();
+    int icon = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            icon += screen.pixel(x, y) != rgbOf(kGreen);
+    EXPECT_GT(icon, 50);
+}
+
+TEST_F(OverviewTest, MiniMapWindowShowsItsWholeCaptionAndStaysBesideItsOwner)
+{
+    map->setSmallView(nullptr);
+    QWidget owner;
+    owner.setGeometry(100, 100, 900, 700);
+    owner.show();
+    TFormMiniMap form(&owner, map.get(), 120);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_GE(form.Caption->width(), form.Caption->sizeHint().width()); // "Миникарта" is not cut
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    const QPoint before = form.pos();
+    const QRect ownerBefore = owner.frameGeometry();
+    EXPECT_TRUE(ownerBefore.contains(form.frameGeometry())) << form.pos().x() << "," << form.pos().y();
+
+    // The owner moves: the window moves with it.
+    owner.move(owner.pos() + QPoint(60, 40));
+    for (int i = 0; i < 10 && form.pos() == before; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(form.pos() - before, owner.frameGeometry().topLeft() - ownerBefore.topLeft());
+    // The owner shrinks: the window keeps inside it.
+    owner.resize(400, 300);
+    for (int i = 0; i < 10 && !owner.frameGeometry().contains(form.frameGeometry()); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(owner.frameGeometry().contains(form.frameGeometry()));
+    // Closing it by its caption's button tells the owner.
+    bool closed = false;
+    form.OnClose = [&] { closed = true; };
+    form.CloseButton->click();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// gradnik-map print FILE -o OUT.pdf [--all] [--layout] [--scale N] [--page X,Y] [--numbers]
+// gradnik-map print FILE -o OUT.pdf [--all] [--layout] [--scale N | --sheets N] [--page X,Y] [--numbers]
 // Prints a map into a PDF file as the guide prints it on paper (A4): the whole map fitted around
 // its centre at 1:N (the map's own scale number by default), or with --all the whole map cut into
-// numbered pages, or with --layout the sheet that shows how the pages fall onto the map.
+// numbered pages (sheets with nothing of the map on them are left out), or with --layout the
+// sheet that shows how the pages fall onto the map. --sheets N chooses the scale that fits the
+// whole map on at most N sheets.
 
 #include "Commands.h"
 #include "MapFile.h"
@@ -14,8 +16,9 @@
 namespace cli {
 
 const char *const kPrintUsage =
-    "print ФАЙЛ -o ФАЙЛ.pdf [--all] [--layout] [--scale N] [--page X,Y] [--numbers]\n"
-    "                                   напечатать карту в PDF (A4): середину карты, всю карту по листам или макет";
+    "print ФАЙЛ -o ФАЙЛ.pdf [--all] [--layout] [--scale N | --sheets N] [--page X,Y] [--numbers]\n"
+    "                                   напечатать карту в PDF (A4): середину карты, всю карту по листам или макет;\n"
+    "                                   --sheets N: масштаб, при котором вся карта уместится на N листах";
 
 int runPrint(const QStringList &args)
 {
@@ -23,7 +26,7 @@ int runPrint(const QStringList &args)
     QStringList files;
     QString output;
     bool all = false, layout = false, numbers = false;
-    int scale = 0, pageX = 0, pageY = 0;
+    int scale = 0, sheets = 0, pageX = 0, pageY = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         const QString value = i + 1 < args.size() ? args[i + 1] : QString();
@@ -35,6 +38,10 @@ int runPrint(const QStringList &args)
         } else if (arg == QLatin1String("--scale")) {
             scale = value.toInt(&ok);
             ok = ok && scale > 0;
+            ++i;
+        } else if (arg == QLatin1String("--sheets")) {
+            sheets = value.toInt(&ok);
+            ok = ok && sheets > 0;
             ++i;
         } else if (arg == QLatin1String("--page")) {
             const QStringList parts = value.split(QLatin1Char(','));
@@ -59,6 +66,8 @@ int runPrint(const QStringList &args)
     }
     if (output.isEmpty())
         return usageError(QStringLiteral("не указан файл PDF (-o)"), usage);
+    if (scale > 0 && sheets > 0)
+        return usageError(QStringLiteral("ключи --scale и --sheets исключают друг друга"), usage);
     MapFile file;
     int exitCode = kExitOk;
     if (!readSingleMapFile(files, usage, file, exitCode))
@@ -86,8 +95,17 @@ int runPrint(const QStringList &args)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(output);
+    if (sheets > 0) {
+        const int fitted = map.FitMashtab(printer, sheets);
+        if (fitted <= 0) {
+            printError(QStringLiteral("у карты нет масштаба или размеров, подобрать масштаб нельзя"));
+            return kExitFailure;
+        }
+        ps.CustomMashtab = fitted;
+    }
     if (!map.PrintPages(printer, layout)) {
-        printError(QStringLiteral("не удалось напечатать %1").arg(output));
+        const QString why = map.PrintState().Failure;
+        printError(QStringLiteral("не удалось напечатать %1%2").arg(output, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return kExitFailure;
     }
     printOut(QStringLiteral("%1: листов %2, масштаб 1:%3\n")
