@@ -67,6 +67,17 @@ bool dataCanHoldPicture(const jpeg_decompress_struct &info, qint64 dataSize)
     return info.arith_code || qint64(info.image_width) * info.image_height <= kMaxPixelsPerByte * dataSize;
 }
 
+// Creates the decompressor over `data` and reads its header. Called only inside the caller's
+// set-up point (after its setjmp on d.err.jump), which a library error jumps back to.
+bool readHeader(Decompressor &d, const QByteArray &data)
+{
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    d.info.mem->max_memory_to_use = kMaxLibraryMemory;
+    jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
+    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
+}
+
 // Decodes inside the set-up point. Everything that must survive a longjmp lives in `d` or in
 // `out`, which the caller owns; no C++ object with a destructor is created between setjmp and
 // the end of decoding except through these.
@@ -74,11 +85,7 @@ bool decodeInto(Decompressor &d, const QByteArray &data, int denom, QImage &out)
 {
     if (setjmp(d.err.jump))
         return false;
-    jpeg_create_decompress(&d.info);
-    d.created = true;
-    d.info.mem->max_memory_to_use = kMaxLibraryMemory;
-    jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK || !dataCanHoldPicture(d.info, data.size()))
+    if (!readHeader(d, data) || !dataCanHoldPicture(d.info, data.size()))
         return false;
     d.info.scale_num = 1;
     d.info.scale_denom = static_cast<unsigned int>(denom);
@@ -124,10 +131,7 @@ bool readSize(const QByteArray &data, QSize &size)
     Decompressor d;
     if (setjmp(d.err.jump))
         return false;
-    jpeg_create_decompress(&d.info);
-    d.created = true;
-    jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+    if (!readHeader(d, data))
         return false;
     size = QSize(int(d.info.image_width), int(d.info.image_height));
     return size.width() > 0 && size.height() > 0;

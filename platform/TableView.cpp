@@ -556,34 +556,29 @@ void TTableView::Last()
 
 void TTableView::Next()
 {
-    if (!Active() || !checkBrowseMode())
-        return;
-    refresh();
-    if (!m_hasCurrent) {
-        m_eof = true;
-        return;
-    }
-    const int p = nextAccepted(m_pos + 1, 1);
-    if (p < 0) {
-        m_eof = true;
-        return;
-    }
-    setCurrent(p);
-    m_eof = m_bof = false;
+    moveBy(1);
 }
 
 void TTableView::Prior()
 {
+    moveBy(-1);
+}
+
+void TTableView::moveBy(int step)
+{
+    Q_ASSERT(step == 1 || step == -1);
     if (!Active() || !checkBrowseMode())
         return;
     refresh();
+    // Running off either end (or having no current row) sets the flag of that end only.
+    bool &endFlag = step > 0 ? m_eof : m_bof;
     if (!m_hasCurrent) {
-        m_bof = true;
+        endFlag = true;
         return;
     }
-    const int p = nextAccepted(m_pos - 1, -1);
+    const int p = nextAccepted(m_pos + step, step);
     if (p < 0) {
-        m_bof = true;
+        endFlag = true;
         return;
     }
     setCurrent(p);

@@ -284,6 +284,8 @@ private:
     bool changesRowSet(const std::vector<int> &changedFields) const;
     bool accepted(int cacheRow);
     int nextAccepted(int from, int step);
+    // Next (step 1) or Prior (step -1).
+    void moveBy(int step);
     bool checkBrowseMode();
 
     // Reading the current (or evaluated) row.

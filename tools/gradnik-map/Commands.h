@@ -24,6 +24,8 @@ void printOut(const QString &text);
 // Reads the one map file named in `files`. False when there is not exactly one (usage error) or
 // it cannot be read (error message); the message is printed and `exitCode` holds the code.
 bool readSingleMapFile(const QStringList &files, const QString &usage, MapFile &file, int &exitCode);
+// Reads the map file at `path`; when it cannot be read, prints why and returns false.
+bool readMapFileOrSay(const QString &path, MapFile &file);
 
 int runDump(const QStringList &args);
 int runConvert(const QStringList &args);

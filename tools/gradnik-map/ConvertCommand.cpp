@@ -30,11 +30,8 @@ int runConvert(const QStringList &args)
         return usageError(QStringLiteral("нужны два файла: исходная карта и файл результата"), usage);
 
     MapFile file;
-    QString error;
-    if (!readMapFile(files[0], file, error)) {
-        printError(error);
+    if (!readMapFileOrSay(files[0], file))
         return kExitFailure;
-    }
     MapModel map;
     loadMapFile(map, file);
     const QByteArray stream = map.save();

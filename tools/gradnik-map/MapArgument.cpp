@@ -1,4 +1,4 @@
-// The one map file a command works on: checked on the command line, then read.
+// The map file a command works on: checked on the command line, then read, saying why it cannot be.
 
 #include "Commands.h"
 #include "MapFile.h"
@@ -12,13 +12,20 @@ bool readSingleMapFile(const QStringList &files, const QString &usage, MapFile &
             files.isEmpty() ? QStringLiteral("не указан файл карты") : QStringLiteral("укажите один файл карты"), usage);
         return false;
     }
-    QString error;
-    if (!readMapFile(files.front(), file, error)) {
-        printError(error);
+    if (!readMapFileOrSay(files.front(), file)) {
         exitCode = kExitFailure;
         return false;
     }
     return true;
+}
+
+bool readMapFileOrSay(const QString &path, MapFile &file)
+{
+    QString error;
+    if (readMapFile(path, file, error))
+        return true;
+    printError(error);
+    return false;
 }
 
 } // namespace cli

@@ -45,36 +45,46 @@ class JsonWriter
 public:
     explicit JsonWriter(OutputBuffer &out) : m_out(out) {}
 
+    // One member: `prefix` is the JSON that leads to the value (a separator or an opening brace
+    // and the quoted key), the value follows in its own notation.
+    template <typename Int>
+    void intField(const char *prefix, Int value)
+    {
+        m_out.put(prefix);
+        m_out.putInt(value);
+    }
+    void floatField(const char *prefix, float value)
+    {
+        m_out.put(prefix);
+        m_out.putFloat(value);
+    }
+    void doubleField(const char *prefix, double value)
+    {
+        m_out.put(prefix);
+        m_out.putDouble(value);
+    }
+    void stringField(const char *prefix, const QString &value)
+    {
+        m_out.put(prefix);
+        m_out.putJsonString(value);
+    }
+
     void header(const TKartoidHeader &h, int fileVersion)
     {
-        m_out.put("{\"Version\":");
-        m_out.putInt(fileVersion);
-        m_out.put(",\"NameMap\":");
-        m_out.putJsonString(h.NameMap.text());
-        m_out.put(",\"CreatedBy\":");
-        m_out.putJsonString(h.CreatedBy.text());
-        m_out.put(",\"Mashtab\":");
-        m_out.putInt(int32_t(h.Mashtab));
-        m_out.put(",\"Date\":");
-        m_out.putDouble(h.Date);
-        m_out.put(",\"ObjectCount\":");
-        m_out.putInt(int32_t(h.ObjectCount));
-        m_out.put(",\"NextId\":");
-        m_out.putInt(int32_t(h.NextId));
-        m_out.put(",\"Scale\":");
-        m_out.putDouble(h.Scale);
-        m_out.put(",\"XWind\":");
-        m_out.putFloat(h.XWind);
-        m_out.put(",\"YWind\":");
-        m_out.putFloat(h.YWind);
-        m_out.put(",\"StreetCount\":");
-        m_out.putInt(int32_t(h.StreetCount));
-        m_out.put(",\"NextStreetId\":");
-        m_out.putInt(int32_t(h.NextStreetId));
-        m_out.put(",\"TownCount\":");
-        m_out.putInt(int32_t(h.TownCount));
-        m_out.put(",\"NextTownId\":");
-        m_out.putInt(int32_t(h.NextTownId));
+        intField("{\"Version\":", fileVersion);
+        stringField(",\"NameMap\":", h.NameMap.text());
+        stringField(",\"CreatedBy\":", h.CreatedBy.text());
+        intField(",\"Mashtab\":", int32_t(h.Mashtab));
+        doubleField(",\"Date\":", h.Date);
+        intField(",\"ObjectCount\":", int32_t(h.ObjectCount));
+        intField(",\"NextId\":", int32_t(h.NextId));
+        doubleField(",\"Scale\":", h.Scale);
+        floatField(",\"XWind\":", h.XWind);
+        floatField(",\"YWind\":", h.YWind);
+        intField(",\"StreetCount\":", int32_t(h.StreetCount));
+        intField(",\"NextStreetId\":", int32_t(h.NextStreetId));
+        intField(",\"TownCount\":", int32_t(h.TownCount));
+        intField(",\"NextTownId\":", int32_t(h.NextTownId));
         m_out.put('}');
     }
 
@@ -118,61 +128,38 @@ public:
 
     void object(const TXemMapObjectMem &rec)
     {
-        m_out.put("{\"ID\":");
-        m_out.putInt(int32_t(rec.ID));
-        m_out.put(",\"Reserved1\":");
-        m_out.putInt(int32_t(rec.Reserved1));
-        m_out.put(",\"Reserved2\":");
-        m_out.putInt(unsigned(rec.Reserved2));
-        m_out.put(",\"Kind\":");
-        m_out.putInt(unsigned(rec.Kind));
-        m_out.put(",\"Category\":");
-        m_out.putInt(int32_t(rec.Category));
-        m_out.put(",\"Ploskost\":");
-        m_out.putInt(int32_t(rec.Ploskost));
-        m_out.put(",\"Locked\":");
-        m_out.putInt(unsigned(rec.Locked));
-        m_out.put(",\"PointCount\":");
-        m_out.putInt(int32_t(rec.PointCount));
+        intField("{\"ID\":", int32_t(rec.ID));
+        intField(",\"Reserved1\":", int32_t(rec.Reserved1));
+        intField(",\"Reserved2\":", unsigned(rec.Reserved2));
+        intField(",\"Kind\":", unsigned(rec.Kind));
+        intField(",\"Category\":", int32_t(rec.Category));
+        intField(",\"Ploskost\":", int32_t(rec.Ploskost));
+        intField(",\"Locked\":", unsigned(rec.Locked));
+        intField(",\"PointCount\":", int32_t(rec.PointCount));
 
         const TXemMapPen pen = rec.Pen;
-        m_out.put(",\"Pen\":{\"Color\":");
-        m_out.putInt(int32_t(pen.Color));
-        m_out.put(",\"Style\":");
-        m_out.putInt(unsigned(pen.Style));
-        m_out.put(",\"Width\":");
-        m_out.putFloat(pen.Width);
-        m_out.put(",\"Flags\":");
-        m_out.putInt(int32_t(pen.Flags));
+        intField(",\"Pen\":{\"Color\":", int32_t(pen.Color));
+        intField(",\"Style\":", unsigned(pen.Style));
+        floatField(",\"Width\":", pen.Width);
+        intField(",\"Flags\":", int32_t(pen.Flags));
         const TXemMapBrush brush = rec.Brush;
-        m_out.put("},\"Brush\":{\"Color\":");
-        m_out.putInt(int32_t(brush.Color));
-        m_out.put(",\"Style\":");
-        m_out.putInt(unsigned(brush.Style));
-        m_out.put("},\"Alpha\":");
-        m_out.putInt(unsigned(rec.Alpha));
-        m_out.put(",\"HeightObject\":");
-        m_out.putFloat(rec.HeightObject);
-        m_out.put(",\"CentreX\":");
-        m_out.putFloat(rec.CentreX);
-        m_out.put(",\"CentreY\":");
-        m_out.putFloat(rec.CentreY);
+        intField("},\"Brush\":{\"Color\":", int32_t(brush.Color));
+        intField(",\"Style\":", unsigned(brush.Style));
+        intField("},\"Alpha\":", unsigned(rec.Alpha));
+        floatField(",\"HeightObject\":", rec.HeightObject);
+        floatField(",\"CentreX\":", rec.CentreX);
+        floatField(",\"CentreY\":", rec.CentreY);
         m_out.put(",\"Corners\":");
         corners(rec.Corners);
 
         m_out.put(",\"Address\":");
         if (rec.HasAddress && rec.AddressBlock) {
             const TXemMapAddress a = *rec.AddressBlock;
-            m_out.put("{\"TownId\":");
-            m_out.putInt(int16_t(a.TownId));
-            m_out.put(",\"StreetId\":");
-            m_out.putInt(int16_t(a.StreetId));
-            m_out.put(",\"House\":");
-            m_out.putJsonString(a.House.text());
-            m_out.put(",\"Street1Id\":");
-            m_out.putInt(int16_t(a.Street1Id));
-            m_out.put(",\"House1\":");
-            m_out.putJsonString(a.House1.text());
+            intField("{\"TownId\":", int16_t(a.TownId));
+            intField(",\"StreetId\":", int16_t(a.StreetId));
+            stringField(",\"House\":", a.House.text());
+            intField(",\"Street1Id\":", int16_t(a.Street1Id));
+            stringField(",\"House1\":", a.House1.text());
             m_out.put('}');
         } else {
             m_out.put("null");
@@ -208,18 +195,12 @@ private:
                 return;
             }
             const TXemMapText t = xem::decodeText(rec);
-            m_out.put("{\"X\":");
-            m_out.putFloat(t.X);
-            m_out.put(",\"Y\":");
-            m_out.putFloat(t.Y);
-            m_out.put(",\"Angle\":");
-            m_out.putInt(t.Angle);
-            m_out.put(",\"FontIndex\":");
-            m_out.putInt(unsigned(t.FontIndex));
-            m_out.put(",\"FontSize\":");
-            m_out.putFloat(t.FontSize);
-            m_out.put(",\"Text\":");
-            m_out.putJsonString(t.Text);
+            floatField("{\"X\":", t.X);
+            floatField(",\"Y\":", t.Y);
+            intField(",\"Angle\":", t.Angle);
+            intField(",\"FontIndex\":", unsigned(t.FontIndex));
+            floatField(",\"FontSize\":", t.FontSize);
+            stringField(",\"Text\":", t.Text);
             m_out.put('}');
         } else if (kind == cZametka) {
             m_out.put(",\"Note\":");
@@ -228,16 +209,11 @@ private:
                 return;
             }
             const TXemMapZametka n = xem::decodeNote(rec);
-            m_out.put("{\"X\":");
-            m_out.putFloat(n.X);
-            m_out.put(",\"Y\":");
-            m_out.putFloat(n.Y);
-            m_out.put(",\"NameLib\":");
-            m_out.putJsonString(n.NameLib);
-            m_out.put(",\"NamePic\":");
-            m_out.putJsonString(n.NamePic);
-            m_out.put(",\"Text\":");
-            m_out.putJsonString(n.Text);
+            floatField("{\"X\":", n.X);
+            floatField(",\"Y\":", n.Y);
+            stringField(",\"NameLib\":", n.NameLib);
+            stringField(",\"NamePic\":", n.NamePic);
+            stringField(",\"Text\":", n.Text);
             m_out.put('}');
         } else if (kind == cBitmap) {
             m_out.put(",\"Bitmap\":");
@@ -248,14 +224,10 @@ private:
             }
             m_out.put("{\"Corners\":");
             corners(bmp->Corners);
-            m_out.put(",\"Format\":");
-            m_out.putInt(unsigned(bmp->Format));
-            m_out.put(",\"Transparent\":");
-            m_out.putInt(unsigned(bmp->Transparent));
-            m_out.put(",\"TransparentColor\":");
-            m_out.putInt(int32_t(bmp->TransparentColor));
-            m_out.put(",\"PictureSize\":");
-            m_out.putInt(bmp->Picture ? qint64(bmp->Picture->size()) : qint64(0));
+            intField(",\"Format\":", unsigned(bmp->Format));
+            intField(",\"Transparent\":", unsigned(bmp->Transparent));
+            intField(",\"TransparentColor\":", int32_t(bmp->TransparentColor));
+            intField(",\"PictureSize\":", bmp->Picture ? qint64(bmp->Picture->size()) : qint64(0));
             m_out.put('}');
         } else if (kind == cGroup) {
             m_out.put(",\"Members\":[");

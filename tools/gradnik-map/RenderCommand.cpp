@@ -109,11 +109,8 @@ int runRender(const QStringList &args)
         return usageError(QStringLiteral("не указан файл картинки (-o)"), usage);
 
     MapFile file;
-    QString error;
-    if (!readMapFile(input, file, error)) {
-        printError(error);
+    if (!readMapFileOrSay(input, file))
         return kExitFailure;
-    }
 
     MapModel map;
     map.Index.setEnabled(true);
