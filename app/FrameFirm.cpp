@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "GuideServices.h"
 #include "Kartoid.h"
+#include "MessageHook.h"
 #include "SafeLinks.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -121,7 +121,7 @@ TFrameFirm::TFrameFirm(GuideServices *services, QWidget *parent)
     OnAskQuestion = [this](const QString &text) {
         QString shown = text;
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return QMessageBox::question(this, QString(), shown, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return messages::show(messages::Kind::YesNo, QString(), shown);
     };
     OnOpenUrl = [](const QUrl &url) { safelinks::openDataLink(url.toString()); };
     ClearHistory();

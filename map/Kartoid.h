@@ -113,9 +113,7 @@ public:
     ~TKartoid() override;
 
     // ---- Error boxes -------------------------------------------------------------------------
-    // The engine's few error boxes go through one replaceable hook (tests catch them here).
-    using MessageHook = std::function<void(const QString &text)>;
-    static void setErrorMessageHook(MessageHook hook);
+    // The engine's few error boxes ("Ошибка"), shown through the program's message hook.
     static void showErrorMessage(const QString &text);
 
     // ---- Model -------------------------------------------------------------------------------

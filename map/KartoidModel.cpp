@@ -7,21 +7,15 @@
 #include "Geometry.h"
 #include "MapObjects.h"
 #include "platform/Fonts.h"
+#include "platform/MessageHook.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QPrinter>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-TKartoid::MessageHook &messageHook()
-{
-    static TKartoid::MessageHook hook;
-    return hook;
-}
 
 // TDateTime of a moment: days since 1899-12-30 with the time of day as the fraction.
 double toDelphiDateTime(const QDateTime &moment)
@@ -62,18 +56,9 @@ TKartoid::~TKartoid()
     setSmallView(nullptr);
 }
 
-void TKartoid::setErrorMessageHook(MessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
-
 void TKartoid::showErrorMessage(const QString &text)
 {
-    if (messageHook()) {
-        messageHook()(text);
-        return;
-    }
-    QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), text, QMessageBox::Ok);
+    messages::show(messages::Kind::Error, QStringLiteral("Ошибка"), text);
 }
 
 TXemMapObjectMem *TKartoid::Object(int index) const

@@ -1,6 +1,7 @@
 #include "XemMapPrint.h"
 
 #include "Kartoid.h"
+#include "platform/MessageHook.h"
 #include "XemIcon.h"
 
 #include <QButtonGroup>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
@@ -258,7 +258,8 @@ QWidget *TXemMapPrint::buildPageTab()
     connect(clipboard, &QPushButton::clicked, this, [this] {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         if (!data || !data->hasImage()) {
-            QMessageBox::information(this, QStringLiteral("Печать"), QStringLiteral("В буфере обмена нет картинки BITMAP !"));
+            messages::show(messages::Kind::Information, QStringLiteral("Печать"),
+                          QStringLiteral("В буфере обмена нет картинки BITMAP !"));
             return;
         }
         loadTexture(qvariant_cast<QImage>(data->imageData()));

@@ -15,19 +15,23 @@ namespace {
     bool showBox(Kind kind, const QString &caption, const QString &text)
     {
         const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+        QWidget *parent = QApplication::activeWindow();
         switch (kind) {
         case Kind::Information:
-            QMessageBox::information(nullptr, title, text);
+            QMessageBox::information(parent, title, text);
             return true;
         case Kind::Warning:
-            QMessageBox::warning(nullptr, title, text);
+            QMessageBox::warning(parent, title, text);
             return true;
         case Kind::Error:
-            QMessageBox::critical(nullptr, title, text);
+            QMessageBox::critical(parent, title, text);
             return true;
         case Kind::Question:
-            return QMessageBox::question(nullptr, title, text, QMessageBox::Ok | QMessageBox::Cancel)
+            return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel)
                 == QMessageBox::Ok;
+        case Kind::YesNo:
+            return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes;
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "FormPhoto.h"
 #include "GuideServices.h"
+#include "MessageHook.h"
 #include "NedvigFilter.h"
 #include "Pictures.h"
 #include "SafeLinks.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -106,8 +106,7 @@ TFrameSearshNedvig::TFrameSearshNedvig(GuideServices *services, QWidget *parent)
     OnAskQuestion = [this](const QString &text) {
         QString shown = text;
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return QMessageBox::question(this, QString(), shown, QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok;
+        return messages::show(messages::Kind::Question, QString(), shown);
     };
     OnOpenUrl = [](const QUrl &url) { safelinks::openDataLink(url.toString()); };
     OnShowPhotos = [this](TTableView *source, const QString &caption) {

@@ -1,24 +1,14 @@
 #include "FormProxy.h"
 
 #include "DataMod.h"
+#include "MessageHook.h"
 #include "ProxySettings.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-std::function<void(const QString &)> &warningHook()
-{
-    static std::function<void(const QString &)> hook;
-    return hook;
-}
-
-} // namespace
 
 TFormProxy::TFormProxy(TDM &dm, CredentialStore &store, QWidget *parent)
     : QDialog(parent)
@@ -74,12 +64,7 @@ void TFormProxy::Save()
     const proxy::ProxySettings values { EditServer->text().trimmed(), EditPort->text().trimmed(),
         EditUser->text().trimmed(), EditPassword->text() };
     const proxy::SaveResult saved = proxy::saveProxySettings(*m_dm.ConfigLocale, m_store, values);
-    const auto warn = [this](const QString &text) {
-        if (warningHook())
-            warningHook()(text);
-        else
-            QMessageBox::warning(this, windowTitle(), text);
-    };
+    const auto warn = [this](const QString &text) { messages::show(messages::Kind::Warning, windowTitle(), text); };
     if (saved.store != CredentialStore::Status::Ok)
         warn(CredentialStore::unavailableText(saved.storeError));
     if (!saved.recordWritten) {
@@ -87,11 +72,6 @@ void TFormProxy::Save()
         return;
     }
     accept();
-}
-
-void TFormProxy::setWarningHook(std::function<void(const QString &)> hook)
-{
-    warningHook() = std::move(hook);
 }
 
 bool showProxyDialog(TDM &dm, QWidget *parent)

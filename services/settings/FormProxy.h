@@ -28,8 +28,6 @@ public:
     // reached the user is told so (the password is then not kept).
     void Save();
 
-    // Replaces the message box that tells the user the store is unavailable (tests).
-    static void setWarningHook(std::function<void(const QString &text)> hook);
 
 private:
     TDM &m_dm;

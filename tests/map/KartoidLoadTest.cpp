@@ -5,6 +5,7 @@
 #include "Kartoid.h"
 #include "MapObjects.h"
 #include "RawDeflate.h"
+#include "platform/MessageHook.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ class KartoidLoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TKartoid::setErrorMessageHook([this](const QString &text) { messages.push_back(text); });
+        messages::setHook([this](messages::Kind, const QString &, const QString &text) { messages.push_back(text); return true; });
         map.OnBeforeLoad = [this](TKartoid *) {
             events.push_back("before");
             lockedDuringLoad = map.Options().mpLocked();
@@ -92,7 +93,7 @@ protected:
             percents.push_back(percent);
         };
     }
-    void TearDown() override { TKartoid::setErrorMessageHook(nullptr); }
+    void TearDown() override { messages::setHook({}); }
 
     TKartoid map;
     std::vector<std::string> events;

@@ -2,6 +2,7 @@
 
 #include "Kartoid.h"
 #include "MapObjects.h"
+#include "platform/MessageHook.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ class ModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TKartoid::setErrorMessageHook([this](const QString &text) { messages << text; });
+        messages::setHook([this](messages::Kind, const QString &, const QString &text) { messages << text; return true; });
         map = std::make_unique<TKartoid>();
     }
-    void TearDown() override { TKartoid::setErrorMessageHook({}); }
+    void TearDown() override { messages::setHook({}); }
 
     // Appends a polygon through the edit buffer and returns its index.
     int addPolygon(std::initializer_list<TXemPoint> pts, int category = 0)

@@ -6,6 +6,7 @@
 
 #include "FormMiniMap.h"
 #include "SmallPreView.h"
+#include "platform/MessageHook.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,7 +35,7 @@ protected:
         overview.resize(200, 100);
         map->setSmallView(&overview);
     }
-    void TearDown() override { TKartoid::setErrorMessageHook(nullptr); }
+    void TearDown() override { messages::setHook({}); }
 
     void centre(float &x, float &y) { map->GetCenter(x, y); }
 
@@ -91,7 +92,7 @@ TEST_F(OverviewTest, PictureShowsTheMapAndTheFrameOfTheMainView)
 TEST_F(OverviewTest, AnOverviewLinkedToAnotherMapStaysWithIt)
 {
     QStringList messages;
-    TKartoid::setErrorMessageHook([&](const QString &text) { messages << text; });
+    messages::setHook([&](messages::Kind, const QString &, const QString &text) { messages << text; return true; });
     TKartoid other;
     other.setSmallView(&overview);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка! С компонентом SmallPreView1 уже связан другой компонент Kartoid")});

@@ -4,6 +4,7 @@
 #include "RenderFixture.h"
 
 #include "XemMapPrint.h"
+#include "platform/MessageHook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ protected:
     tXemMapPrinterSettings &settings() { return map->PrinterSettings(); }
     void TearDown() override
     {
-        TKartoid::setErrorMessageHook(nullptr);
+        messages::setHook({});
         TKartoid::setPrintQuestions({});
     }
     // Runs PrintMap, pressing "Печатать" in its dialog as soon as the dialog is up.
@@ -224,7 +225,7 @@ TEST_F(PrintTest, LayoutSketchPrintsNoHouseNumbersAndKeepsTheSetting)
 TEST_F(PrintTest, ARunThatCannotStartSaysWhyAndLeavesThePrinterUsable)
 {
     QStringList messages;
-    TKartoid::setErrorMessageHook([&](const QString &text) { messages << text; });
+    messages::setHook([&](messages::Kind, const QString &, const QString &text) { messages << text; return true; });
     QPrinter &printer = map->Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/map.pdf"));

@@ -6,6 +6,7 @@
 #include "DataMod.h"
 #include "settings/FormProxy.h"
 #include "settings/ProxySettings.h"
+#include "MessageHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +28,9 @@ public:
     {
         m_dm = std::make_unique<TDM>(m_dir.path());
         EXPECT_TRUE(m_dm->OpenDatabases(false));
-        TFormProxy::setWarningHook([this](const QString &text) { warnings << text; });
+        messages::setHook([this](messages::Kind, const QString &, const QString &text) { warnings << text; return true; });
     }
-    ~ProxyFixture() { TFormProxy::setWarningHook({}); }
+    ~ProxyFixture() { messages::setHook({}); }
 
     void save(const QString &server, const QString &password)
     {

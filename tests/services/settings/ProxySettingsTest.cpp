@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "settings/FormProxy.h"
 #include "settings/ProxySettings.h"
+#include "MessageHook.h"
 
 #include <QLineEdit>
 #include <QMap>
@@ -57,9 +58,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_dm = std::make_unique<TDM>(m_dir.path());
         ASSERT_TRUE(m_dm->OpenDatabases(false));
-        TFormProxy::setWarningHook([this](const QString &text) { m_warnings << text; });
+        messages::setHook([this](messages::Kind, const QString &, const QString &text) { m_warnings << text; return true; });
     }
-    void TearDown() override { TFormProxy::setWarningHook({}); }
+    void TearDown() override { messages::setHook({}); }
 
     QString configField(const char *field)
     {
