@@ -90,7 +90,11 @@ TEST(OsmFirm, IsNamedByItsNameElseItsBrandOrOperatorElseSkipped)
 
 TEST(OsmFirm, PhonesAreSplitTrimmedAndEachNumberKeptOnce)
 {
-    const std::pair<std::initializer_list<std::pair<const char *, const char *>>, QStringList> cases[] = {
+    struct PhoneCase {
+        std::initializer_list<std::pair<const char *, const char *>> tags;
+        QStringList phones;
+    };
+    const PhoneCase cases[] = {
         { { { "phone", "+7 495 123-45-67; +7 (495) 123 45 67;+74951234567" } }, { u8("+7 495 123-45-67") } },
         { { { "phone", " +7 495 111-11-11 ;; " }, { "contact:phone", "+7 495 222-22-22" },
               { "contact:mobile", "+7 900 333-33-33; +7 495 111-11-11" } },

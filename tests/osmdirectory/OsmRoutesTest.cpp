@@ -109,8 +109,11 @@ TEST(OsmRoutes, KindsComeFromTheRouteTag)
 
 TEST(OsmRoutes, NamesComeFromRefWithFromAndToElseName)
 {
-    using Tags = std::initializer_list<std::pair<const char *, const char *>>;
-    const std::pair<Tags, const char *> cases[] = {
+    struct NameCase {
+        std::initializer_list<std::pair<const char *, const char *>> tags;
+        const char *name;
+    };
+    const NameCase cases[] = {
         { { { "ref", "12" }, { "from", "Вокзал" }, { "to", "Северный" }, { "name", "Автобус 12" } }, "№ 12 Вокзал — Северный" },
         { { { "ref", "12" }, { "from", "Вокзал" }, { "name", "Автобус 12: Вокзал" } }, "Автобус 12: Вокзал" },
         { { { "name", "Bus 5" }, { "name:ru", "Автобус 5" } }, "Автобус 5" },

@@ -74,8 +74,11 @@ TEST(OsmRubricsLookup, TheFirstKeyWithALineGivesTheCategory)
         { { { "shop", "tyres" } }, "Авто и транспорт / Шиномонтаж", "" },
         // The fuel station's shop does not make it a grocery: amenity is asked first.
         { { { "amenity", "fuel" }, { "shop", "convenience" } }, "Авто и транспорт / АЗС", "" },
-        // The sport says more than the sports centre.
+        // Leisure is asked before sport; a line with a condition says more than the plain one.
         { { { "leisure", "sports_centre" }, { "sport", "swimming" } }, "Спорт / Бассейны", "" },
+        { { { "leisure", "sports_centre" }, { "sport", "chess" } }, "Спорт / Спортивные центры", "" },
+        { { { "leisure", "stadium" }, { "sport", "soccer" } }, "Спорт / Стадионы", "" },
+        { { { "sport", "soccer" } }, "Спорт / Футбол", "" },
         // A key whose value has no line gives way to the next key.
         { { { "shop", "yes" }, { "amenity", "atm" } }, "Финансы / Банкоматы", "" },
         { { { "amenity", "place_of_worship" }, { "religion", "muslim" } }, "Религия / Мечети", "" },
