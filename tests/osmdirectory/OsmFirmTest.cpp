@@ -4,30 +4,22 @@
 #include "OsmFirm.h"
 #include "OsmRubrics.h"
 
+#include "OsmTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using osmdir::OsmRubrics;
 using osmdir::OsmTags;
 
-namespace {
+using osmtest::tagsOf;
+using osmtest::u8;
 
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 const OsmRubrics &rubrics()
 {
     static const OsmRubrics r = OsmRubrics::builtIn();
     return r;
-}
-
-OsmTags tagsOf(std::initializer_list<std::pair<const char *, const char *>> pairs)
-{
-    OsmTags tags;
-    for (const auto &[k, v] : pairs)
-        tags.insert(u8(k), u8(v));
-    return tags;
 }
 
 TEST(OsmFirm, TakesEveryFieldOfAWellTaggedShop)
@@ -55,7 +47,7 @@ TEST(OsmFirm, TakesEveryFieldOfAWellTaggedShop)
 }
 
 struct NameCase {
-    std::initializer_list<std::pair<const char *, const char *>> tags;
+    osmtest::TagList tags;
     const char *name; // nullptr = not a firm
     bool fromBrand;
 };
@@ -71,6 +63,7 @@ TEST(OsmFirm, IsNamedByItsNameElseItsBrandOrOperatorElseSkipped)
         { { { "shop", "kiosk" }, { "brand", "Роспечать;Союзпечать" } }, "Роспечать", true },
         { { { "amenity", "bench" }, { "name", "Скамейка" } }, "Скамейка", false }, // a firm without a category
         { { { "amenity", "atm" } }, nullptr, false },
+        { { { "amenity", "bench" }, { "operator", "Горсад" } }, nullptr, false },
         { { { "building", "yes" }, { "name", "Жилой дом" } }, nullptr, false },
         { { { "highway", "bus_stop" }, { "name", "Вокзал" } }, nullptr, false },
     };
@@ -91,7 +84,7 @@ TEST(OsmFirm, IsNamedByItsNameElseItsBrandOrOperatorElseSkipped)
 TEST(OsmFirm, PhonesAreSplitTrimmedAndEachNumberKeptOnce)
 {
     struct PhoneCase {
-        std::initializer_list<std::pair<const char *, const char *>> tags;
+        osmtest::TagList tags;
         QStringList phones;
     };
     const PhoneCase cases[] = {
@@ -129,8 +122,7 @@ TEST(OsmFirm, ContactsAndAddressFallBackToTheirOtherTags)
 
 TEST(OsmFirm, ShopsOfOneChainShareAKeyAndOthersNever)
 {
-    using Tags = std::initializer_list<std::pair<const char *, const char *>>;
-    auto key = [](Tags tags) {
+    auto key = [](osmtest::TagList tags) {
         const auto firm = osmdir::firmFromTags(tagsOf(tags), rubrics());
         return firm ? firm->chainKey : u8("(no firm)");
     };

@@ -5,6 +5,8 @@
 #include "OpeningHours.h"
 #include "OsmHours.h"
 
+#include "OsmTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using osmdir::HoursIssue;
@@ -12,12 +14,9 @@ using osmdir::HoursOutcome;
 using osmdir::OsmHours;
 using osmdir::parseOpeningHours;
 
-namespace {
+using osmtest::u8;
 
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 struct MappedCase {
     const char *value;

@@ -4,26 +4,18 @@
 
 #include "OsmRoutes.h"
 
+#include "OsmTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace osmdir;
 
+using osmtest::tagsOf;
+using osmtest::u8;
+
 namespace {
-
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-OsmTags tagsOf(std::initializer_list<std::pair<const char *, const char *>> pairs)
-{
-    OsmTags tags;
-    for (const auto &[k, v] : pairs)
-        tags.insert(u8(k), u8(v));
-    return tags;
-}
 
 OsmElementRef node(int64_t id)
 {
@@ -68,14 +60,14 @@ public:
     }
 
 private:
-    void add(OsmElementRef ref, std::initializer_list<std::pair<const char *, const char *>> tags, double x, double y)
+    void add(OsmElementRef ref, osmtest::TagList tags, double x, double y)
     {
         m_elements[{ int(ref.type), ref.id }] = { tagsOf(tags), true, x, y };
     }
     std::map<std::pair<int, int64_t>, OsmElement> m_elements;
 };
 
-OsmRelation relation(int64_t id, std::initializer_list<std::pair<const char *, const char *>> tags,
+OsmRelation relation(int64_t id, osmtest::TagList tags,
     std::initializer_list<std::pair<OsmElementRef, const char *>> members)
 {
     OsmRelation r { id, tagsOf(tags), {} };
@@ -110,7 +102,7 @@ TEST(OsmRoutes, KindsComeFromTheRouteTag)
 TEST(OsmRoutes, NamesComeFromRefWithFromAndToElseName)
 {
     struct NameCase {
-        std::initializer_list<std::pair<const char *, const char *>> tags;
+        osmtest::TagList tags;
         const char *name;
     };
     const NameCase cases[] = {

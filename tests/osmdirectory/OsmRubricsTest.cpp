@@ -5,30 +5,22 @@
 #include "Cp1251.h"
 #include "OsmRubrics.h"
 
+#include "OsmTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using osmdir::OsmRubrics;
 using osmdir::OsmTags;
 
-namespace {
+using osmtest::tagsOf;
+using osmtest::u8;
 
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+namespace {
 
 const OsmRubrics &builtIn()
 {
     static const OsmRubrics rubrics = OsmRubrics::builtIn();
     return rubrics;
-}
-
-OsmTags tagsOf(std::initializer_list<std::pair<const char *, const char *>> pairs)
-{
-    OsmTags tags;
-    for (const auto &[k, v] : pairs)
-        tags.insert(u8(k), u8(v));
-    return tags;
 }
 
 bool fitsCp1251(const QString &text)
@@ -59,7 +51,7 @@ TEST(OsmRubricsFile, IsSoundAndCoversTheCommonTags)
 }
 
 struct LookupCase {
-    std::initializer_list<std::pair<const char *, const char *>> tags;
+    osmtest::TagList tags;
     const char *rubric; // "" = none
     const char *unmapped;
 };

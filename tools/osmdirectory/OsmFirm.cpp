@@ -67,14 +67,16 @@ std::optional<OsmFirm> firmFromTags(const OsmTags &tags, const OsmRubrics &rubri
     if (!rubrics.isPlaceOfInterest(tags))
         return std::nullopt;
     OsmFirm firm;
+    firm.rubric = rubrics.rubricOf(tags);
     firm.name = russianName(tags);
     if (firm.name.isEmpty()) {
-        firm.name = firstOf(tags, { "brand:ru", "brand", "operator:ru", "operator" });
+        // Only beside a category does a brand or operator say what the place is.
+        if (firm.rubric >= 0)
+            firm.name = firstOf(tags, { "brand:ru", "brand", "operator:ru", "operator" });
         if (firm.name.isEmpty())
             return std::nullopt;
         firm.nameFromBrand = true;
     }
-    firm.rubric = rubrics.rubricOf(tags);
     firm.phones = phonesFromTags(tags);
     firm.website = firstOf(tags, { "website", "contact:website" });
     firm.email = firstOf(tags, { "email", "contact:email" });

@@ -36,7 +36,9 @@ struct OsmFirm {
 };
 
 // The firm of an object, or nullopt when the object is not one: none of the rubricator's keys,
-// or neither a name nor a brand or operator to call it by.
+// or no name and no category with a brand or operator to call it by (an unnamed bench of the
+// parks' operator is not a firm). A named object whose tags have no category is a firm without
+// one (counted by the importer through OsmRubrics::unmappedTags).
 std::optional<OsmFirm> firmFromTags(const OsmTags &tags, const OsmRubrics &rubrics);
 
 // The phone numbers of the phone tags (`phone`, `contact:phone`, `contact:mobile`; several in a
