@@ -1,4 +1,5 @@
-// Fuzz target: OSM opening_hours values (UTF-8) through the importer's parser. Besides not
+// Fuzz target: OSM opening_hours values (UTF-8) through the importer's parser and the card's
+// Russian text of the values kept as text. Besides not
 // crashing or hanging, mapped hours must be what the address table can hold and text must be the
 // value itself; a broken promise aborts.
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QString value = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const osmdir::OsmHours h = osmdir::parseOpeningHours(value);
+    if (h.outcome == osmdir::HoursOutcome::Text && osmdir::cardText(value).isEmpty())
+        abort();
     auto minuteOrNone = [](int m) { return m >= -1 && m < 24 * 60; };
     switch (h.outcome) {
     case osmdir::HoursOutcome::Empty:

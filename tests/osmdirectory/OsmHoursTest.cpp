@@ -163,6 +163,20 @@ TEST(OsmHours, AnEmptyValueStatesNothing)
     }
 }
 
+TEST(OsmHours, TextForTheCardSpeaksRussianAndKeepsTheRest)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "Mo-Fr 09:00-19:00; Sa 10:00-16:00; Su off", "Пн-Пт 09:00-19:00; Сб 10:00-16:00; Вс выходной" },
+        { " Mo-Fr 08:00-20:00; Sa,Su,PH closed ", "Пн-Пт 08:00-20:00; Сб,Вс,праздники выходной" },
+        { "Jan-Mar Mo-Fr 09:00-17:00; Dec 31 off", "Jan-Mar Пн-Пт 09:00-17:00; Dec 31 выходной" },
+        { "Mo-Fr 09:00-18:00 \"Su off on request\"; Sa 10:00-14:00", "Пн-Пт 09:00-18:00 \"Su off on request\"; Сб 10:00-14:00" },
+        { "24/7; Monday offset", "круглосуточно; Monday offset" },
+        { "sunrise-sunset", "sunrise-sunset" },
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(osmdir::cardText(u8(value)), u8(text)) << value;
+}
+
 // Mapped hours written into the address fields and asked "open now?" by the card's own rules.
 struct MomentCase {
     const char *value;

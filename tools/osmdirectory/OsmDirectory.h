@@ -14,7 +14,8 @@
 //       // firm->chainKey: firms with the same non-empty key become one firm, several addresses
 //       // firm->hasOwnAddress(): else the building it stands in, else the nearest address
 //       // firm->hours.mapped(): start/end/break/days go into the address's fields;
-//       //   otherwise hours.text is shown on the card and counted (hours.issue says why)
+//       //   otherwise cardText(hours.text) is shown on the card and counted (hours.issue
+//       //   says why, issueText() in Russian)
 //       // firm->hours.publicHolidaysIgnored: count the "PH off" left out
 //   }
 //   // only categories with firms go into the tree: sections() are the roots, rubrics() their

@@ -4,6 +4,7 @@
 #include "OsmHours.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -469,6 +470,40 @@ QString issueText(HoursIssue issue)
         return QStringLiteral("запись не разобрана");
     }
     return QString();
+}
+
+QString cardText(const QString &value)
+{
+    static const QHash<QString, QString> words = {
+        { QStringLiteral("Mo"), QStringLiteral("Пн") }, { QStringLiteral("Tu"), QStringLiteral("Вт") },
+        { QStringLiteral("We"), QStringLiteral("Ср") }, { QStringLiteral("Th"), QStringLiteral("Чт") },
+        { QStringLiteral("Fr"), QStringLiteral("Пт") }, { QStringLiteral("Sa"), QStringLiteral("Сб") },
+        { QStringLiteral("Su"), QStringLiteral("Вс") }, { QStringLiteral("PH"), QStringLiteral("праздники") },
+        { QStringLiteral("SH"), QStringLiteral("школьные каникулы") }, { QStringLiteral("off"), QStringLiteral("выходной") },
+        { QStringLiteral("closed"), QStringLiteral("выходной") }, { QStringLiteral("24/7"), QStringLiteral("круглосуточно") },
+    };
+    static const QRegularExpression word(QStringLiteral("\\b(?:Mo|Tu|We|Th|Fr|Sa|Su|PH|SH|off|closed)\\b|(?<![0-9])24/7(?![0-9])"));
+    const QString text = value.trimmed();
+    QString out;
+    // Even pieces lie outside quotes, odd ones are comments.
+    const QStringList pieces = text.split(u'"');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            out += u'"';
+        if (i % 2) {
+            out += pieces[i];
+            continue;
+        }
+        qsizetype from = 0;
+        for (auto it = word.globalMatch(pieces[i]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += QStringView(pieces[i]).mid(from, m.capturedStart() - from);
+            out += words.value(m.captured());
+            from = m.capturedEnd();
+        }
+        out += QStringView(pieces[i]).mid(from);
+    }
+    return out;
 }
 
 } // namespace osmdir

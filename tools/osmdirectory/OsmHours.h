@@ -67,4 +67,10 @@ OsmHours parseOpeningHours(const QString &value);
 // A short Russian reason for the import summary ("часы различаются по дням").
 QString issueText(HoursIssue issue);
 
+// Hours kept as text, as the Russian card shows them: the weekday and holiday abbreviations and
+// the words "off", "closed", "24/7" in Russian ("Mo-Fr 09:00-19:00; Sa 10:00-16:00; Su off" ->
+// "Пн-Пт 09:00-19:00; Сб 10:00-16:00; Вс выходной"); everything else, quoted comments included,
+// stays as written.
+QString cardText(const QString &value);
+
 } // namespace osmdir
