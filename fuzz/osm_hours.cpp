@@ -1,7 +1,6 @@
 // Fuzz target: OSM opening_hours values (UTF-8) through the importer's parser and the card's
-// Russian text of the values kept as text. Besides not
-// crashing or hanging, mapped hours must be what the address table can hold and text must be the
-// value itself; a broken promise aborts.
+// Russian text of the values kept as text. Besides not crashing or hanging, mapped hours must be
+// what the address table can hold and text must be the value itself; a broken promise aborts.
 
 #include "FuzzSupport.h"
 #include "tools/osmdirectory/OsmHours.h"
