@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(RealValues, MappedHours, testing::Values(
     MappedCase { "Mo-Fr 09:00-13:00,14:00-18:00", "09:00-18:00", "13:00-14:00", "1111100", false },
     MappedCase { "24/7", "00:00-23:59", "", "1111111", false },
     MappedCase { "круглосуточно", "00:00-23:59", "", "1111111", false },
+    MappedCase { "Mo-Sa 24/7; Su off", "00:00-23:59", "", "1111110", false },
+    MappedCase { "Пн-Вс: круглосуточно", "00:00-23:59", "", "1111111", false },
     MappedCase { "Mo-Su 00:00-24:00", "00:00-23:59", "", "1111111", false },
     MappedCase { "Mo-Su 08:00-02:00", "08:00-02:00", "", "1111111", false },
     MappedCase { "Mo-Su 10:00-24:00", "10:00-00:00", "", "1111111", false },
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(RealValues, HoursKeptAsText, testing::Values(
     TextCase { "Mo-Fr 09:00-18:00,", HoursIssue::Unreadable },
     TextCase { "Mo-Xx 09:00-18:00", HoursIssue::Unreadable },
     TextCase { "Mo-Fr 0900-1800", HoursIssue::Unreadable },
-    TextCase { ";", HoursIssue::Unreadable }));
+    TextCase { ";", HoursIssue::Unreadable },
+    TextCase { "024/7", HoursIssue::Unreadable }));
 
 TEST(OsmHours, AnEmptyValueStatesNothing)
 {

@@ -227,20 +227,26 @@ private:
         return k == WordKind::Weekday || k == WordKind::PublicHoliday || k == WordKind::SchoolHoliday;
     }
 
+    // "24/7" and the Russian "круглосуточно", alone or after days ("Sa-Su 24/7").
+    bool takeRoundTheClock(Rule &rule)
+    {
+        if (peek().kind == Token::Number && peek().hours == 24 && peek().hourDigits == 2 && !peek().hasMinutes
+            && peek(1).kind == Token::Slash && peek(2).kind == Token::Number && peek(2).hours == 7
+            && peek(2).hourDigits == 1 && !peek(2).hasMinutes) {
+            m_at += 3;
+        } else if (peek().kind == Token::Word && classify(peek().word).kind == WordKind::RoundTheClock) {
+            ++m_at;
+        } else {
+            return false;
+        }
+        rule.spans.push_back({ 0, kDay });
+        return true;
+    }
+
     HoursIssue parseRule(Rule &rule)
     {
-        // "24/7" and the Russian "круглосуточно".
-        if (peek().kind == Token::Number && peek().hours == 24 && !peek().hasMinutes && peek(1).kind == Token::Slash
-            && peek(2).kind == Token::Number && peek(2).hours == 7 && !peek(2).hasMinutes) {
-            m_at += 3;
-            rule.spans.push_back({ 0, kDay });
+        if (takeRoundTheClock(rule))
             return HoursIssue::None;
-        }
-        if (peek().kind == Token::Word && classify(peek().word).kind == WordKind::RoundTheClock) {
-            ++m_at;
-            rule.spans.push_back({ 0, kDay });
-            return HoursIssue::None;
-        }
         while (isSelectorWord(peek())) {
             rule.selector = true;
             const WordInfo first = classify(peek().word);
@@ -272,6 +278,8 @@ private:
             return HoursIssue::Dates;
         if (rule.selector && peek().kind == Token::Colon) // "Mo-Fr: 09:00-18:00"
             ++m_at;
+        if (rule.selector && takeRoundTheClock(rule))
+            return HoursIssue::None;
         if (peek().kind == Token::Word && classify(peek().word).kind == WordKind::Off) {
             ++m_at;
             rule.off = true;
