@@ -6,10 +6,10 @@
 // Mapped forms: weekday ranges and lists ("Mo-Fr", "Mo,We,Fr", "Fr-Mo", Russian "Пн-Пт", any
 // letter case), rules joined by ";" (a later rule replaces the days it names) or by "," (it adds
 // to them), one or two time spans a day ("09:00-13:00,14:00-18:00" becomes 09:00-18:00 with the
-// break 13:00-14:00), "24/7" (alone or after days), "off"/"closed" days, times past midnight ("18:00-02:00",
-// "22:00-26:00"), "PH off" (public holidays cannot be held; the rule is ignored and flagged), and
-// the slips people type: "9-18", "9.00", spaced or long dashes, a colon after the days, a
-// trailing ";". Everything else is kept as text: hours that differ between days, three spans,
+// break 13:00-14:00), "24/7" (alone or after days), "off"/"closed" days, times past midnight
+// ("18:00-02:00", "22:00-26:00"), "PH off" (public holidays cannot be held; the rule is ignored
+// and flagged), and the slips people type: "9-18", "9.00", spaced or long dashes, a colon after
+// the days, a trailing ";", a missing ";" between rules, "круглосуточно", "выходной". Everything else is kept as text: hours that differ between days, three spans,
 // months, dates, weeks, comments, sunrise and sunset, open ends ("+"), holiday hours, fallback
 // rules. A value is never guessed or shortened.
 
