@@ -18,8 +18,7 @@ namespace {
 
 const OsmRubrics &rubrics()
 {
-    static const OsmRubrics r = OsmRubrics::builtIn();
-    return r;
+    return osmtest::builtInRubrics();
 }
 
 TEST(OsmFirm, TakesEveryFieldOfAWellTaggedShop)

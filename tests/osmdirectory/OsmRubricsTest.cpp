@@ -19,8 +19,7 @@ namespace {
 
 const OsmRubrics &builtIn()
 {
-    static const OsmRubrics rubrics = OsmRubrics::builtIn();
-    return rubrics;
+    return osmtest::builtInRubrics();
 }
 
 bool fitsCp1251(const QString &text)

@@ -1,6 +1,8 @@
 #pragma once
-// Small helpers of the OSM directory tests: UTF-8 texts and tag maps from literal pairs.
+// Small helpers of the OSM directory tests: UTF-8 texts, tag maps from literal pairs and the
+// built-in rubric mapping read once.
 
+#include "OsmRubrics.h"
 #include "OsmTags.h"
 
 #include <initializer_list>
@@ -21,6 +23,12 @@ inline osmdir::OsmTags tagsOf(TagList pairs)
     for (const auto &[k, v] : pairs)
         tags.insert(u8(k), u8(v));
     return tags;
+}
+
+inline const osmdir::OsmRubrics &builtInRubrics()
+{
+    static const osmdir::OsmRubrics rubrics = osmdir::OsmRubrics::builtIn();
+    return rubrics;
 }
 
 } // namespace osmtest
