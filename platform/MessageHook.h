@@ -1,6 +1,8 @@
 #pragma once
 // The program's message boxes go through one replaceable hook, so tests can catch them and the
-// program never blocks on a box nobody sees.
+// program never blocks on a box nobody sees. The hook lives without widgets; a program with
+// windows installs message boxes as the default (MessageBoxes.h), one without them gets the
+// text on standard error.
 
 #include <QString>
 #include <functional>
@@ -9,11 +11,14 @@ namespace messages {
 
 enum class Kind { Information, Warning, Error, Question };
 
-// Returns true for OK / Yes. The default shows a QMessageBox.
+// Returns true for OK / Yes.
 using Hook = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
 
 // Replaces the hook; an empty hook restores the default.
 void setHook(Hook hook);
+// The default used while no hook is set (a program with windows: message boxes). Without one the
+// text goes to standard error, and a question is answered "Cancel".
+void setDefault(Hook fallback);
 bool show(Kind kind, const QString &caption, const QString &text);
 inline bool showError(const QString &text) { return show(Kind::Error, QString(), text); }
 
