@@ -3,6 +3,7 @@
 #include "GuideApplication.h"
 
 #include "Fonts.h"
+#include "MessageBoxes.h"
 #include "Pictures.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ void prepareGuideApplication()
     QApplication::setWindowIcon(pictures::appIcon());
     // The program ends through its exit command, not when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Messages nobody hooked show as message boxes.
+    messages::useMessageBoxes();
     fonts::installSubstitutions();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);

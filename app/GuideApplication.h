@@ -1,5 +1,5 @@
 #pragma once
-// The program-wide look of the guide: names, window icon, font and font substitutions. Set once,
-// right after the application object is made.
+// The program-wide look of the guide: names, window icon, font and font substitutions, message
+// boxes for the messages nobody hooked. Set once, right after the application object is made.
 
 void prepareGuideApplication();

@@ -13,7 +13,7 @@
 #include "NedvigAddressSearch.h"
 #include "TransportSection.h"
 #include "PictureDecoder.h"
-#include "Notebook.h"
+#include "NotebookMap.h"
 #include "UnitKoment.h"
 #include "Zamet.h"
 #include "XemIcon.h"

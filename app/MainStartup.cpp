@@ -3,6 +3,7 @@
 
 #include "BannerPlaces.h"
 #include "DataMod.h"
+#include "DataModHooks.h"
 #include "FirstPaintHook.h"
 #include "FrameFirm.h"
 #include "MapPrefetch.h"
@@ -77,7 +78,8 @@ bool TForm1::FormCreate(TFormZastav *splash)
 
     // 3. The data store.
     m_dm = std::make_unique<TDM>(m_workingFolder);
-    m_dm->Karta = Karta;
+    attachMainMap(*m_dm, Karta);
+    attachWaitWindow(*m_dm);
     m_logoIcons = new TXemIcon(this);
     m_dm->PictureContainer = m_logoIcons;
     m_dm->OnApplyProjectSettings = [this](const TProjectViewSettings &s) { applyProjectViewSettings(s); };

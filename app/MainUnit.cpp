@@ -5,6 +5,7 @@
 
 #include "BannerPlaces.h"
 #include "DataMod.h"
+#include "DataModHooks.h"
 #include "FormMiniMap.h"
 #include "HtmlPopup.h"
 #include "Kartoid.h"
@@ -189,7 +190,7 @@ TForm1::~TForm1()
     m_rubrikator = nullptr;
     m_searsh = nullptr;
     if (m_dm)
-        m_dm->Karta = nullptr;
+        attachMainMap(*m_dm, nullptr);
     m_dm.reset();
 }
 

@@ -7,7 +7,7 @@
 #include "GuideServices.h"
 #include "Kartoid.h"
 #include "MessageHook.h"
-#include "Notebook.h"
+#include "NotebookMap.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

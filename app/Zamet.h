@@ -5,7 +5,7 @@
 // (EditNote, from the list or from a pick on the map), deletes notes and whole groups with their
 // map objects, and adds groups (TFormAddGroup).
 
-#include "Notebook.h"
+#include "NotebookMap.h"
 #include "PictureContainer.h"
 
 #include <QDialog>

@@ -1,7 +1,6 @@
 #include "MessageHook.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace messages {
 namespace {
@@ -12,39 +11,32 @@ namespace {
         return current;
     }
 
-    bool showBox(Kind kind, const QString &caption, const QString &text)
+    Hook &fallback()
     {
-        const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
-        QWidget *parent = QApplication::activeWindow();
-        switch (kind) {
-        case Kind::Information:
-            QMessageBox::information(parent, title, text);
-            return true;
-        case Kind::Warning:
-            QMessageBox::warning(parent, title, text);
-            return true;
-        case Kind::Error:
-            QMessageBox::critical(parent, title, text);
-            return true;
-        case Kind::Question:
-            return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel)
-                == QMessageBox::Ok;
-        case Kind::YesNo:
-            return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes;
-        }
-        return false;
+        static Hook current;
+        return current;
+    }
+
+    bool writeOut(Kind kind, const QString &caption, const QString &text)
+    {
+        const QByteArray line = (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toUtf8();
+        std::fprintf(stderr, "%s\n", line.constData());
+        return kind != Kind::Question && kind != Kind::YesNo;
     }
 
 } // namespace
 
 void setHook(Hook newHook) { hook() = std::move(newHook); }
 
+void setDefault(Hook newFallback) { fallback() = std::move(newFallback); }
+
 bool show(Kind kind, const QString &caption, const QString &text)
 {
     if (hook())
         return hook()(kind, caption, text);
-    return showBox(kind, caption, text);
+    if (fallback())
+        return fallback()(kind, caption, text);
+    return writeOut(kind, caption, text);
 }
 
 } // namespace messages

@@ -4,12 +4,10 @@
 #include "DownloadThread.h"
 #include "GuideServices.h"
 #include "MessageHook.h"
-#include "UpdateChain.h"
 #include "UpdateCheck.h"
 #include "ProgramInstall.h"
 #include "ProgramVersion.h"
 #include "UpdateInstall.h"
-#include "UpdateMerge.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -24,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +29,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -59,6 +55,32 @@ protected:
         if (onClick)
             onClick();
     }
+};
+
+// The install sequence's log and bars on the window.
+class WindowProgress : public UpdateProgress
+{
+public:
+    WindowProgress(QPlainTextEdit *memo, QProgressBar *file, QProgressBar *total, QLabel *text)
+        : m_memo(memo)
+        , m_file(file)
+        , m_total(total)
+        , m_text(text)
+    {
+    }
+    void log(const QString &line) override { m_memo->appendPlainText(line); }
+    void fileRange(int maximum) override { m_file->setMaximum(maximum); }
+    void fileValue(int value) override { m_file->setValue(value); }
+    void fileFull() override { m_file->setValue(m_file->maximum()); }
+    void fileText(const QString &text) override { m_text->setText(text); }
+    void totalRange(int maximum) override { m_total->setRange(0, maximum); }
+    void totalValue(int value) override { m_total->setValue(value); }
+
+private:
+    QPlainTextEdit *m_memo;
+    QProgressBar *m_file;
+    QProgressBar *m_total;
+    QLabel *m_text;
 };
 
 } // namespace
@@ -140,6 +162,8 @@ TUpdateFrm::TUpdateFrm(GuideServices &services, QWidget *parent)
         m_stop = true;
         if (m_thread)
             m_thread->StopRequested = true;
+        if (m_run)
+            m_run->stop();
         addLog(QStringLiteral("Остановлено пользователем."));
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
@@ -173,23 +197,20 @@ void TUpdateFrm::confirmProgramUpdate()
 TUpdateFrm::~TUpdateFrm()
 {
     delete m_check; // stops and waits
-    if (m_thread) {
-        m_thread->StopRequested = true;
-        m_thread->wait();
-    }
+    if (m_run)
+        m_run->stop();
+    for (TDownloadThread *thread : {m_thread.data(), m_run ? m_run->currentDownload() : nullptr})
+        if (thread) {
+            thread->StopRequested = true;
+            thread->wait();
+        }
 }
 
 TDM *TUpdateFrm::dm() const { return m_services.dataModule(); }
 
 QString TUpdateFrm::workingFolder() const { return dm() ? dm()->WorkingFolder() : QDir::currentPath(); }
 
-QDate TUpdateFrm::datePublic() const
-{
-    if (!dm() || !dm()->ProjectTable || !dm()->ProjectTable->Active())
-        return {};
-    dm()->ProjectTable->First();
-    return dm()->ProjectTable->FieldByName(QStringLiteral("DATE_PUBLIC")).AsDate();
-}
+QDate TUpdateFrm::datePublic() const { return installedDataDate(dm()); }
 
 std::function<std::pair<QString, QString>()> TUpdateFrm::proxyCredentials() const
 {
@@ -267,7 +288,6 @@ void TUpdateFrm::StartUpdate()
     UpdateButton->setEnabled(false);
     StopButton->setVisible(true);
     FileBar->setMinimum(0);
-    m_list.clear();
     FetchUpdateList();
 }
 
@@ -281,7 +301,7 @@ void TUpdateFrm::FetchUpdateList()
     }
     const QString list = QDir(updateinstall::updateFolder(workingFolder())).filePath(QStringLiteral("list.upd"));
     QFile::remove(list);
-    TDownloadThread *thread = newDownload(m_settings.listUrl(), list, signedlist::kMaxListBytes);
+    TDownloadThread *thread = transfer().newDownload(this, m_settings.listUrl(), list, signedlist::kMaxListBytes);
     thread->OnDone = [this] { ListReady = true; };
     thread->OnFail = [this](int, const QString &message) {
         m_lastFailure = QStringLiteral("Не удаётся получить список обновлений: ") + message;
@@ -293,156 +313,19 @@ void TUpdateFrm::FetchUpdateList()
     thread->start();
 }
 
-int TUpdateFrm::deadlineFor(qint64 maxBytes) const
+TUpdateTransfer TUpdateFrm::transfer() const
 {
-    const qint64 transfer = maxBytes > 0 && SlowestBytesPerSecond > 0 ? maxBytes * 1000 / SlowestBytesPerSecond : 0;
-    return int(std::min<qint64>(qint64(DeadlineMs) + transfer, std::numeric_limits<int>::max()));
-}
-
-HttpProxy TUpdateFrm::currentProxy()
-{
-    HttpProxy proxy;
-    if (UseProxy) {
-        proxy.Server = ProxyServer;
-        proxy.Port = ProxyPort;
-        // Asked here, on the interface thread: the store and the data module live on it.
-        const std::pair<QString, QString> login = proxyCredentials()();
-        proxy.Credentials = [login] { return login; };
-    }
-    return proxy;
-}
-
-TDownloadThread *TUpdateFrm::newDownload(const QString &url, const QString &target, qint64 maxBytes)
-{
-    auto *thread = new TDownloadThread(this);
-    thread->Url = url;
-    thread->TargetFile = target;
-    const HttpProxy proxy = currentProxy();
-    thread->UseProxy = UseProxy;
-    thread->ProxyServer = proxy.Server;
-    thread->ProxyPort = proxy.Port;
-    thread->ProxyCredentials = proxy.Credentials;
-    thread->StallSeconds = StallSeconds;
-    thread->MaxAttempts = MaxAttempts;
-    thread->RetryDelayMs = RetryDelayMs;
-    thread->MaxBytes = maxBytes;
-    thread->DeadlineMs = deadlineFor(maxBytes);
-    return thread;
-}
-
-HttpResult TUpdateFrm::downloadAndWait(const QString &name, bool showFileProgress, qint64 maxBytes)
-{
-    TDownloadThread *thread = newDownload(m_settings.archiveUrl(name),
-        QDir(updateinstall::updateFolder(workingFolder())).filePath(name), maxBytes);
-    if (showFileProgress) {
-        thread->OnStart = [this](qint64 total, qint64 done) {
-            FileBar->setMaximum(int(std::max<qint64>(total, 0) / 1024));
-            FileBar->setValue(int(done / 1024));
-        };
-        thread->OnProgress = [this](const QString &, double, qint64 done, qint64 total) {
-            FileBar->setMaximum(int(std::max<qint64>(total, 0) / 1024));
-            FileBar->setValue(int(done / 1024));
-            ProgressLabel->setText(updatelist::progressText(done, total));
-        };
-    }
-    thread->OnRetry = [this](int, const QString &message) {
-        addLog(QStringLiteral("Связь прервана (%1), продолжаем загрузку...").arg(message));
-    };
-    QEventLoop loop;
-    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    m_thread = thread;
-    thread->start();
-    if (!thread->Finished)
-        loop.exec();
-    QCoreApplication::processEvents(); // the queued callbacks of the run
-    const HttpResult result = thread->Result;
-    delete thread;
-    return result;
-}
-
-bool TUpdateFrm::downloadArchive(const TDownloadFiles &entry)
-{
-    // The signature first (small, fetched anew), then the archive itself.
-    const QString folder = updateinstall::updateFolder(workingFolder());
-    const QString sigName = entry.FileName + QStringLiteral(".sig");
-    QFile::remove(QDir(folder).filePath(sigName));
-    HttpResult result = downloadAndWait(sigName, false, signedlist::kMaxSignatureBytes);
-    if (!result.Ok) {
-        QFile::remove(QDir(folder).filePath(sigName));
-        m_lastFailure = result.HttpStatus == 404
-            ? QStringLiteral("Архив %1 отклонён: на сервере нет подписи издателя").arg(entry.FileName)
-            : QStringLiteral("Ошибка загрузки %1: %2").arg(sigName, result.Message);
-        addLog(m_lastFailure);
-        return false;
-    }
-    if (m_stop)
-        return false;
-    // No more than the signed list announces: a larger answer is not the publisher's archive.
-    result = downloadAndWait(entry.FileName, true, m_signedList.size(entry.FileName));
-    if (!result.Ok) {
-        QFile::remove(QDir(folder).filePath(sigName)); // fetched anew with the next try
-        m_lastFailure = QStringLiteral("Ошибка загрузки %1: %2").arg(entry.FileName, result.Message);
-        addLog(m_lastFailure);
-    }
-    return result.Ok;
-}
-
-void TUpdateFrm::installProgramUpdate(const TDownloadFiles &entry)
-{
-    messages::show(messages::Kind::Information, kCaption,
-        QStringLiteral("Сейчас будет установлена новая версия программы, после чего она перезагрузится. Для обновления "
-                       "базы - повторно нажмите на кнопку \"Обновить\"!"));
-    addLog(QStringLiteral("Процесс обновления запущен: ") + entry.FileName);
-    if (!downloadArchive(entry)) {
-        finishRun();
-        return;
-    }
-    const QString target = updateinstall::programFolder(workingFolder());
-    if (!unpackProgramUpdate(entry, target)) {
-        finishRun();
-        return;
-    }
-    // Logged by the restarted guide once it runs at the new version, not now: the updater may
-    // yet fail.
-    programinstall::writePending(workingFolder(), {entry.FileName, programversion::fromName(entry.FileName)});
-    const QStringList arguments = {QStringLiteral("--wait"), QString::number(QCoreApplication::applicationPid()),
-        QStringLiteral("--from"), target, QStringLiteral("--to"), ProgramFolder, QStringLiteral("--start"),
-        ProgramFile, QStringLiteral("--workdir"), workingFolder(), QStringLiteral("--report"),
-        programinstall::failureFile(workingFolder())};
-    if (!QProcess::startDetached(UpdaterProgram, arguments, workingFolder())) {
-        programinstall::clearPending(workingFolder());
-        m_lastFailure = QStringLiteral("Не удаётся запустить программу обновления %1").arg(UpdaterProgram);
-        addLog(m_lastFailure);
-        finishRun();
-        return;
-    }
-    if (EndProgram)
-        EndProgram();
-}
-
-bool TUpdateFrm::unpackProgramUpdate(const TDownloadFiles &entry, const QString &target)
-{
-    QDir(target).removeRecursively();
-    QString error;
-    if (updateinstall::unpackArchive(m_settings, workingFolder(), entry.FileName, target, nullptr, &error)) {
-        // The version inside, signed with the bytes, must be the one the name promised.
-        const QString versionFile = QDir(target).filePath(programversion::versionFileName());
-        QFile file(versionFile);
-        const QVersionNumber inside
-            = file.open(QIODevice::ReadOnly) ? programversion::fromText(file.read(65)) : QVersionNumber();
-        file.close();
-        QFile::remove(versionFile);
-        const QVersionNumber named = programversion::fromName(entry.FileName);
-        if (!inside.isNull() && inside.normalized() == named.normalized())
-            return true;
-        error = QStringLiteral("Архив %1 отклонён: версия программы в архиве (%2) не совпадает с версией в его имени (%3)")
-                    .arg(entry.FileName, inside.isNull() ? QStringLiteral("не указана") : inside.toString(),
-                        named.toString());
-    }
-    QDir(target).removeRecursively();
-    m_lastFailure = error;
-    addLog(error);
-    return false;
+    TUpdateTransfer t;
+    t.UseProxy = UseProxy;
+    t.ProxyServer = ProxyServer;
+    t.ProxyPort = ProxyPort;
+    t.ProxyCredentials = proxyCredentials();
+    t.StallSeconds = StallSeconds;
+    t.MaxAttempts = MaxAttempts;
+    t.RetryDelayMs = RetryDelayMs;
+    t.DeadlineMs = DeadlineMs;
+    t.SlowestBytesPerSecond = SlowestBytesPerSecond;
+    return t;
 }
 
 void TUpdateFrm::RunUpdate()
@@ -451,87 +334,26 @@ void TUpdateFrm::RunUpdate()
         return;
     m_running = true;
     ListReady = false;
-    if (!takeSignedList()) {
-        m_running = false;
-        finishRun();
-        return;
-    }
-    const QStringList lines = m_signedList.Lines;
-    const QDate installed = datePublic();
-    if (!lines.isEmpty()) {
-        TotalBar->setRange(0, 4 * int(lines.size()));
-        TotalBar->setValue(0);
-    }
-    const QStringList log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
-    m_list = programversion::withoutStalePrograms(updatelist::neededUpdates(lines, log, installed), ProgramVersion);
-    TotalBar->setValue(int(lines.size()));
-    addLog(QStringLiteral("Проверка наличия обновлений... Доступно: %1 обновлений.").arg(m_list.size()));
-
-    const int program = programversion::newestProgramUpdate(m_list, ProgramVersion);
-    if (program >= 0) {
-        if (programinstall::canReplaceProgram(ProgramFolder, ProgramFile)) {
-            TotalBar->setValue(TotalBar->value() + int(m_list.size()) - 1 - program);
-            installProgramUpdate(m_list[size_t(program)]);
-            m_running = false;
-            return;
-        }
-        addLog(QStringLiteral("Доступна новая версия программы (%1). Программа установлена системой и обновляется "
-                              "её менеджером пакетов; сейчас обновляются только данные.")
-                   .arg(programversion::fromName(m_list[size_t(program)].FileName).toString()));
-    }
-    // The rest are data updates (a program update is either installed above or left to the system).
-    std::erase_if(m_list, [](const TDownloadFiles &entry) { return updatelist::isProgramUpdate(entry.FileName); });
-
-    const updatechain::TChain chain = updatechain::dataChain(m_list, installed);
-    if (!chain.Ok) {
-        m_lastFailure = chain.Error;
-        addLog(chain.Error);
-        m_running = false;
-        finishRun();
-        return;
-    }
-    std::vector<TDownloadFiles> unpacked;
-    const QString folder = updateinstall::updateFolder(workingFolder());
-    for (const TDownloadFiles &entry : chain.Entries) {
-        if (m_stop)
-            break;
-        addLog(QStringLiteral("Процесс обновления запущен: ") + entry.FileName);
-        if (!downloadArchive(entry))
-            break;
-        QString error;
-        if (!updateinstall::unpackArchive(m_settings, workingFolder(), entry.FileName, folder, nullptr, &error)) {
-            m_lastFailure = error;
-            addLog(error);
-            break;
-        }
-        FileBar->setValue(FileBar->maximum());
-        TotalBar->setValue(TotalBar->value() + 1);
-        unpacked.push_back(entry);
-    }
-
-    FileBar->setMaximum(std::max(0, int(unpacked.size()) - 1));
-    for (size_t i = 0; i < unpacked.size(); ++i) {
-        const QString name = unpacked[i].FileName;
-        const QString database = QDir(folder).filePath(updatelist::databaseName(name));
-        const TMergeResult merged = dm() ? MergeUpdateDatabase(*dm()->BaseDatabase(), database,
-                                               m_settings.ArchivePassword)
-                                         : TMergeResult();
-        QFile::remove(database);
-        if (!merged.Ok) {
-            m_lastFailure = QStringLiteral("Не удалось установить %1: %2").arg(name, merged.Error);
-            addLog(m_lastFailure);
-            for (size_t j = i + 1; j < unpacked.size(); ++j)
-                QFile::remove(QDir(folder).filePath(updatelist::databaseName(unpacked[j].FileName)));
-            break;
-        }
-        addLog(QStringLiteral("Установлено: ") + name);
-        updateinstall::appendLog(*dm()->LogUpdate, name);
+    WindowProgress progress(Memo, FileBar, TotalBar, ProgressLabel);
+    TUpdateRun run(m_settings, workingFolder(), dm(), this, progress);
+    run.Transfer = transfer();
+    run.ProgramVersion = ProgramVersion;
+    run.ProgramFolder = ProgramFolder;
+    run.ProgramFile = ProgramFile;
+    run.UpdaterProgram = UpdaterProgram;
+    run.EndProgram = EndProgram;
+    if (m_stop)
+        run.stop();
+    m_run = &run;
+    const TUpdateRun::End end = run.run();
+    m_run = nullptr;
+    if (run.Installed)
         Installed = true;
-        FileBar->setValue(int(i));
-        TotalBar->setValue(TotalBar->value() + 1);
-    }
+    if (!run.LastFailure.isEmpty())
+        m_lastFailure = run.LastFailure;
     m_running = false;
-    finishRun();
+    if (end == TUpdateRun::End::Finished)
+        finishRun();
 }
 
 void TUpdateFrm::finishRun()
@@ -541,8 +363,6 @@ void TUpdateFrm::finishRun()
     UpdateButton->setVisible(false);
     StopButton->setVisible(false);
     CloseButton->setVisible(true);
-    m_list.clear();
-    m_signedList = {};
     if (Installed)
         afterInstall();
     if (m_lastFailure.isEmpty() && OnRunEnded)
@@ -575,34 +395,11 @@ void TUpdateFrm::closeEvent(QCloseEvent *event)
         m_stop = true;
         if (m_thread)
             m_thread->StopRequested = true;
+        if (m_run)
+            m_run->stop();
     }
     QGuiApplication::restoreOverrideCursor();
     QDialog::closeEvent(event);
-}
-
-bool TUpdateFrm::takeSignedList()
-{
-    const QString folder = updateinstall::updateFolder(workingFolder());
-    const QString sig = QDir(folder).filePath(signedlist::kSignatureName);
-    QFile::remove(sig);
-    // A missing signature (404) is an unsigned list, which the check names as such.
-    const HttpResult fetched = downloadAndWait(signedlist::kSignatureName, false, signedlist::kMaxSignatureBytes);
-    signedlist::TListCheck checked;
-    if (!fetched.Ok && fetched.HttpStatus != 404)
-        checked.Error = QStringLiteral("Не удаётся получить подпись списка обновлений: ") + fetched.Message;
-    else
-        checked = signedlist::checkFiles(m_settings.PublicKey, QDir(folder).filePath(QStringLiteral("list.upd")), sig,
-            dm() && dm()->LogUpdate ? signedlist::lastRelease(*dm()->LogUpdate) : 0);
-    QFile::remove(sig);
-    if (!checked.Ok) {
-        m_lastFailure = checked.Error;
-        addLog(checked.Error);
-        return false;
-    }
-    m_signedList = checked.List;
-    if (dm() && dm()->LogUpdate)
-        signedlist::rememberRelease(*dm()->LogUpdate, m_signedList.Release);
-    return true;
 }
 
 void TUpdateFrm::CountAvailableUpdates(std::function<void(int count)> done)
@@ -619,11 +416,12 @@ void TUpdateFrm::CountAvailableUpdates(std::function<void(int count)> done)
     check->SignatureUrl = m_settings.archiveUrl(signedlist::kSignatureName);
     check->Folder = updateinstall::updateFolder(workingFolder());
     check->PublicKey = m_settings.PublicKey;
-    check->Transfer.Proxy = currentProxy();
+    const TUpdateTransfer transfers = transfer();
+    check->Transfer.Proxy = transfers.proxy();
     check->Transfer.StallSeconds = StallSeconds;
     check->Transfer.MaxAttempts = MaxAttempts;
     check->Transfer.RetryDelayMs = RetryDelayMs;
-    check->Transfer.DeadlineMs = deadlineFor(signedlist::kMaxListBytes);
+    check->Transfer.DeadlineMs = transfers.deadlineFor(signedlist::kMaxListBytes);
     check->Log = dm() && dm()->LogUpdate ? updateinstall::loggedNames(*dm()->LogUpdate) : QStringList();
     check->DatePublic = datePublic();
     check->LastRelease = dm() && dm()->LogUpdate ? signedlist::lastRelease(*dm()->LogUpdate) : 0;

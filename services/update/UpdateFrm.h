@@ -1,15 +1,14 @@
 #pragma once
-// TUpdateFrm: the update window. It fetches the publisher's list, downloads the needed archives
-// (TDownloadThread, resumable, with the proxy of config.adt), checks their signatures, unpacks
-// them into UPDATE/ and merges each update database into the live data, or hands a program
-// update newer than the running program to gradnik-updater and ends the program (not in an
-// installation the package manager owns; see ProgramInstall.h, ProgramVersion.h). The log of
-// installed archives is the user database's LogUpdate; a program update enters it once the
-// restarted guide runs at its version.
+// TUpdateFrm: the update window. It fetches the publisher's list, then runs the install sequence
+// (TUpdateRun, UpdateRun.h) and shows its log and bars: the needed archives downloaded
+// (TDownloadThread, resumable, with the proxy of config.adt), their signatures checked, unpacked
+// into UPDATE/ and each update database merged into the live data, or a program update newer than
+// the running program handed to gradnik-updater and the program ended (not in an installation
+// the package manager owns; see ProgramInstall.h, ProgramVersion.h). The log of installed
+// archives is the user database's LogUpdate; a program update enters it once the restarted guide
+// runs at its version.
 
-#include "Http.h"
-#include "SignedList.h"
-#include "UpdateList.h"
+#include "UpdateRun.h"
 #include "UpdateService.h"
 #include "UpdateSettings.h"
 
@@ -17,7 +16,6 @@
 #include <QPointer>
 #include <QVersionNumber>
 #include <functional>
-#include <vector>
 
 class GuideServices;
 class QLabel;
@@ -53,8 +51,8 @@ public:
     int StallSeconds = 30;
     int MaxAttempts = 10;
     int RetryDelayMs = 1000;
-    // Deadlines: the list and a signature get DeadlineMs; an archive gets DeadlineMs and the time
-    // its announced size takes at SlowestBytesPerSecond.
+    // Deadlines (TUpdateTransfer): the list and a signature get DeadlineMs; an archive gets
+    // DeadlineMs and the time its announced size takes at SlowestBytesPerSecond.
     int DeadlineMs = 120000;
     int SlowestBytesPerSecond = 4096;
     // Where gradnik-updater is (default: beside the program).
@@ -103,22 +101,8 @@ private:
     void addLog(const QString &line);
     void readProxy();
     void saveSource();
-    // Runs one download on a thread and waits for it while processing messages. True on success;
-    // a failure has been written to the log.
-    HttpResult downloadAndWait(const QString &name, bool showFileProgress, qint64 maxBytes = -1);
-    // A download thread with the window's proxy and limits.
-    TDownloadThread *newDownload(const QString &url, const QString &target, qint64 maxBytes);
-    int deadlineFor(qint64 maxBytes) const;
-    // Fetches the list's signature and takes the downloaded list when it is signed, not older than
-    // the last one taken and whole (SignedList.h). False when refused; the reason is in the log.
-    bool takeSignedList();
-    // The proxy settings as a transfer takes them, the login asked for now.
-    HttpProxy currentProxy();
-    bool downloadArchive(const TDownloadFiles &entry);
-    void installProgramUpdate(const TDownloadFiles &entry);
-    // Unpacks a downloaded program update into UPDATE/program/ and checks the version it declares
-    // inside against its name's. False with the failure logged.
-    bool unpackProgramUpdate(const TDownloadFiles &entry, const QString &target);
+    // The window's proxy and limits, as the downloads take them.
+    TUpdateTransfer transfer() const;
     // Once, soon after start and before any list is read: a program update handed to the updater
     // by the last run is logged if it took.
     void confirmProgramUpdate();
@@ -129,8 +113,7 @@ private:
 
     GuideServices &m_services;
     TUpdateSettings m_settings;
-    std::vector<TDownloadFiles> m_list;
-    signedlist::TSignedList m_signedList; // the list of this run, as taken
+    TUpdateRun *m_run = nullptr; // the install sequence under way (RunUpdate)
     QPointer<TUpdateCheck> m_check; // the availability check under way
     QTimer *m_timer = nullptr;
     QPointer<TDownloadThread> m_thread;

@@ -3,6 +3,7 @@
 // logos, project settings and the update instance.
 
 #include "DataMod.h"
+#include "DataModHooks.h"
 
 #include "Cp1251.h"
 #include "Kartoid.h"
@@ -144,8 +145,16 @@ TEST_F(DataModTest, NewInstallationGetsPasswordFilesAndEveryTable)
     for (const char *name : {"gradnik.ini", "base/data.dat", "base/user.dat"})
         ASSERT_TRUE(QFile::remove(path(name)));
     auto dm = std::make_unique<TDM>(m_dir.path());
+    attachWaitWindow(*dm);
+    int waitWindows = 0;
+    const auto showWait = dm->OnWaitWindow;
+    dm->OnWaitWindow = [&](bool shown) {
+        waitWindows += shown ? 1 : 0;
+        showWait(shown);
+    };
     ASSERT_TRUE(dm->OpenDatabases(true)) << dm->OpenError().toStdString();
     // The wait window was shown and is gone again.
+    EXPECT_EQ(waitWindows, 1);
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TWaitWindow *>(widget), nullptr);
     EXPECT_TRUE(m_messages.isEmpty());
@@ -198,7 +207,12 @@ TEST_P(DataModRefusal, LeavesFilesByteForByte)
     const QByteArray user = fileHash(path("base/user.dat"));
     const QByteArray ini = fileHash(path("gradnik.ini"));
 
-    auto dm = open(false);
+    auto dm = std::make_unique<TDM>(m_dir.path());
+    QStringList waitWindow;
+    dm->OnWaitWindow = [&](bool shown) { waitWindow << (shown ? "shown" : "hidden"); };
+    EXPECT_FALSE(dm->OpenDatabases(true));
+    // The wait window goes with the refusal too.
+    EXPECT_EQ(waitWindow, (QStringList {"shown", "hidden"}));
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages.front().contains(QString::fromUtf8(GetParam().messagePart)))
         << m_messages.front().toStdString();
@@ -307,7 +321,7 @@ TEST_F(DataModTest, MapCategoriesFollowVisibilityAndScale)
                     {"MouseEvent", r.mouse}});
     }
     TDM dm(m_dir.path());
-    dm.Karta = &map;
+    attachMainMap(dm, &map);
     ASSERT_TRUE(dm.OpenDatabases(false));
     EXPECT_TRUE(map.GetFilterBit(10));
     EXPECT_TRUE(map.GetFilterBit(11));
@@ -467,7 +481,7 @@ TEST_F(DataModTest, DeletingANoteGroupRemovesItsNotesAndTheirMapObjects)
 {
     TKartoid map;
     auto dm = open();
-    dm->Karta = &map;
+    attachMainMap(*dm, &map);
     add(*dm->MainZametTable, {{"NAME", "Мои заметки"}});
     const int first = dm->MainZametTable->FieldByName("ID").AsInteger();
     add(*dm->MainZametTable, {{"NAME", "Другая"}});

@@ -1,7 +1,7 @@
 // The notebook's rules without windows: the HTML rows of the notes list, the default bookmark
 // name, groups and notes with their map objects, bookmarks refused for a taken name, comments.
 
-#include "Notebook.h"
+#include "NotebookMap.h"
 
 #include "NotebookTestSupport.h"
 

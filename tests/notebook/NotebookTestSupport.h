@@ -3,6 +3,7 @@
 // guide's icon libraries, and a fake main window for the notebook's frames.
 
 #include "DataMod.h"
+#include "DataModHooks.h"
 #include "Kartoid.h"
 #include "MessageHook.h"
 #include "QuietGuideServices.h"
@@ -57,7 +58,7 @@ protected:
         map = std::make_unique<TKartoid>();
         map->resize(400, 300);
         map->setXemMapIcon(icons.get());
-        dm->Karta = map.get();
+        attachMainMap(*dm, map.get());
         messages::setHook([this](messages::Kind, const QString &, const QString &text) {
             Messages << text;
             return Answer;
@@ -74,12 +75,12 @@ protected:
     void openStore()
     {
         if (dm)
-            dm->Karta = nullptr;
+            attachMainMap(*dm, nullptr);
         dm.reset();
         dm = std::make_unique<TDM>(m_dir.path());
         ASSERT_TRUE(dm->OpenDatabases(false)) << dm->OpenError().toStdString();
         if (map)
-            dm->Karta = map.get();
+            attachMainMap(*dm, map.get());
     }
 
     int countRows(TTableView &view)

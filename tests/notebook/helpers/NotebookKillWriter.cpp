@@ -7,7 +7,7 @@
 #include "Notebook.h"
 #include "NotebookKillSteps.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 namespace {
@@ -48,7 +48,7 @@ bool perform(TDM &dm, const killsteps::Step &s)
     }
     case Kind::DeleteNote: {
         const int id = idByName(*dm.ZametTable1, s.note);
-        return id >= 0 && notebook::deleteNote(dm, nullptr, id);
+        return id >= 0 && notebook::deleteNote(dm, id);
     }
     case Kind::AddBookmark:
         return notebook::addBookmark(
@@ -66,7 +66,7 @@ bool perform(TDM &dm, const killsteps::Step &s)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     messages::setHook([](messages::Kind, const QString &, const QString &text) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return false;

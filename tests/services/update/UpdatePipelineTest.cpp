@@ -10,6 +10,7 @@
 #include "TableSql.h"
 #include "UpdateFrm.h"
 #include "UpdateInstall.h"
+#include "UpdateRun.h"
 #include "UpdateTestGuide.h"
 #include "settings/SettingsRules.h"
 #include "SignedList.h"
@@ -61,6 +62,23 @@ void writeAll(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// What the install sequence reports, kept as a window would show it.
+class RecordedProgress : public UpdateProgress
+{
+public:
+    void log(const QString &line) override { Log << line; }
+    void fileRange(int maximum) override { FileMaximum = maximum; }
+    void fileValue(int value) override { FileValue = value; }
+    void fileFull() override { FileValue = FileMaximum; }
+    void fileText(const QString &) override { }
+    void totalRange(int maximum) override { TotalMaximum = maximum; }
+    void totalValue(int value) override { Totals.push_back(value); }
+
+    QStringList Log;
+    int FileMaximum = -1, FileValue = -1, TotalMaximum = -1;
+    std::vector<int> Totals;
+};
 
 class UpdatePipeline : public ::testing::Test
 {
@@ -221,6 +239,35 @@ TEST_F(UpdatePipeline, PublishedUpdateIsInstalledOnceAndTheFirmsChange)
     // Pressed again: the log and the newer date say there is nothing new.
     EXPECT_EQ(runWindow(&log), QStringLiteral("Обновлений не обнаружено!"));
     EXPECT_EQ(log.first(), QStringLiteral("Проверка наличия обновлений... Доступно: 0 обновлений."));
+}
+
+TEST_F(UpdatePipeline, InstallSequenceRunsWithoutAWindowAndReportsItsProgress)
+{
+    // The list as the window's first step leaves it in UPDATE/.
+    ASSERT_TRUE(QDir().mkpath(client + QStringLiteral("/UPDATE")));
+    ASSERT_TRUE(QFile::copy(site + QStringLiteral("/update/index.php"), client + QStringLiteral("/UPDATE/list.upd")));
+    TDM dm(client);
+    ASSERT_TRUE(dm.OpenDatabases(false)) << dm.OpenError().toStdString();
+    RecordedProgress progress;
+    QObject owner;
+    TUpdateRun run(TUpdateSettings::read(client + QStringLiteral("/gradnik.ini")), client, &dm, &owner, progress);
+    run.Transfer.RetryDelayMs = 0;
+    run.Transfer.StallSeconds = 2;
+    EXPECT_EQ(run.run(), TUpdateRun::End::Finished);
+    EXPECT_TRUE(run.Installed);
+    EXPECT_EQ(run.LastFailure, QString());
+    EXPECT_EQ(progress.Log,
+        (QStringList {QStringLiteral("Проверка наличия обновлений... Доступно: 1 обновлений."),
+            QStringLiteral("Процесс обновления запущен: ") + archive, QStringLiteral("Установлено: ") + archive}));
+    // The whole run: four steps for the one line of the list, one for reading it, one for the
+    // archive in hand, one for its merge.
+    EXPECT_EQ(progress.TotalMaximum, 4);
+    EXPECT_EQ(progress.Totals, (std::vector<int> {0, 1, 2, 3}));
+    // The merges' bar: one merge, done.
+    EXPECT_EQ(progress.FileMaximum, 0);
+    EXPECT_EQ(progress.FileValue, 0);
+    EXPECT_EQ(firmName(client + QStringLiteral("/base/data.dat"), password, 1), QStringLiteral("Переименованная фирма"));
+    EXPECT_TRUE(Messages.isEmpty()); // the window tells the user, not the sequence
 }
 
 TEST_F(UpdatePipeline, TamperedOrUnsignedArchiveIsRefusedAndNothingChanges)

@@ -1,7 +1,8 @@
 #pragma once
 // The user's notebook in user.dat without any window: note groups (MainZamet.ADT), notes
-// (Zamet.ADT) and their note objects on the map, bookmarks of map views (Tabs.ADT) and comments
-// on firms (Remarks.ADT), plus the HTML rows of the notes list and the default bookmark name.
+// (Zamet.ADT), bookmarks of map views (Tabs.ADT) and comments on firms (Remarks.ADT), plus the
+// HTML rows of the notes list and the default bookmark name. The notes' objects on the map and
+// the bookmark pictures are the map side of the notebook (app/NotebookMap.h).
 //
 // Every operation that changes the user's data is one transaction of the table layer: a killed
 // program leaves user.dat with the state before or after it, never a mix (a group without some
@@ -12,10 +13,10 @@
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TDM;
-class TKartoid;
 class TTableView;
 
 namespace notebook {
@@ -68,15 +69,9 @@ int putNote(TDM &dm, const NoteFields &note);
 bool changeNote(TDM &dm, int noteId, const NoteFields &note);
 // Reads a note; false when there is none with that ID.
 bool readNote(TDM &dm, int noteId, NoteFields &note);
-// Deletes the note's row, and its note object when the map has one.
-bool deleteNote(TDM &dm, TKartoid *map, int noteId);
-
-// Map object of a note: creates it (or, when one exists, rewrites its icon and point); its index.
-int placeNoteObject(TKartoid &map, int noteId, const NoteFields &note);
-// Index of the note's object, or -1.
-int findNoteObject(TKartoid &map, int noteId);
-// Removes every note object, then creates one for each note of every group (PlaceNotesOnMap).
-void placeAllNotes(TDM &dm, TKartoid &map);
+// Deletes the note's row; `rowGone` runs once the row is gone for good (a failed delete keeps
+// it), before the notes view is read again.
+bool deleteNote(TDM &dm, int noteId, const std::function<void()> &rowGone = {});
 
 // ---- Notes list HTML -----------------------------------------------------------------------------
 // Pictures of the expander arrow in front of a group's name: closed (pointing right) and open
@@ -103,8 +98,6 @@ SaveResult renameBookmark(TDM &dm, const QString &name);
 bool deleteCurrentBookmark(TDM &dm);
 // The message shown for a name that another bookmark already has.
 QString nameTakenText();
-// The map's current picture shrunk to a fifth of the control's width and height, as BMP bytes.
-QByteArray mapThumbnail(TKartoid &map);
 // The corners of a bookmark turned by the map's total rotation about its centre, as the map
 // objects were turned (rotation 0 leaves them).
 QRectF rotatedBookmarkRect(const QRectF &stored, double totalRotation, float centreX, float centreY);

@@ -10,6 +10,11 @@
 //   DataModOpen.cpp    creation, OpenDatabases, the password setting, structure check, activation
 //   DataModMap.cpp     map categories, firm logos, project settings
 //   DataModFirms.cpp   firm index, filter lists and callbacks, cascading deletes, ticker
+//   DataModAddress.cpp, DataModSearch.cpp  firms at an address, the firm search, category lists
+//
+// The module knows no window: what it does to the map control and the screen goes through the
+// hooks below, which the main window wires (app/DataModHooks.h); unset, the module works alone
+// (the tools and tests).
 //
 // Files live relative to the working folder: base/data.dat, base/user.dat, the settings file
 // gradnik.ini (the database password) and UPDATE/ for update packages.
@@ -24,7 +29,6 @@
 #include <vector>
 
 class CategorySet;
-class TKartoid;
 class TXemIcon;
 
 // A list of IDs that keeps insertion order and duplicates, with a set beside it so that a
@@ -185,9 +189,20 @@ public:
     // Unset, a missing installation is created (the tools and tests build databases that way).
     bool PublisherDatabaseRequired = false;
 
-    // ---- Collaborators set by the main window ---------------------------------------------------
-    // The main map: category filter and pick bits, note objects of deleted notes.
-    TKartoid *Karta = nullptr;
+    // ---- Hooks wired by the main window ---------------------------------------------------------
+    // The main map's category filter bit (drawn or not) and pick bit (reacts to the mouse).
+    std::function<void(int category, bool on)> OnMapFilterBit;
+    std::function<void(int category, bool on)> OnMapPickBit;
+    // Redraws the main map once its filter bits have changed.
+    std::function<void()> OnRedrawMap;
+    // The main map's scale now (ApplyMapKategScale()).
+    std::function<double()> OnMapScale;
+    // A note row is being deleted through ZametTable: the note's object on the main map (this ID:
+    // note ID + ownobjects::kNoteIdOffset) goes with it.
+    std::function<void(int objectId)> OnDeleteMapObject;
+    // The opening sequence runs between OnWaitWindow(true) and OnWaitWindow(false) when it is
+    // asked to show its wait window.
+    std::function<void(bool shown)> OnWaitWindow;
     // Where LoadFirmLogos puts the firm logos (library kLogoLibrary, icons named "#" + row ID).
     TXemIcon *PictureContainer = nullptr;
     static constexpr const char *kLogoLibrary = "Logos";

@@ -3,7 +3,6 @@
 
 #include "DataMod.h"
 #include "MessageHook.h"
-#include "WaitWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -198,10 +197,18 @@ bool TDM::openDatabase(TDatabase &database)
 bool TDM::OpenDatabases(bool showWaitWindow)
 {
     m_openError.clear();
-    std::unique_ptr<TWaitWindow> wait;
-    if (showWaitWindow) {
-        wait = std::make_unique<TWaitWindow>();
-        wait->showCentred();
+    // The wait window stays from here to whichever return ends the sequence.
+    struct WaitWindow {
+        std::function<void(bool)> hook;
+        ~WaitWindow()
+        {
+            if (hook)
+                hook(false);
+        }
+    } wait;
+    if (showWaitWindow && OnWaitWindow) {
+        wait.hook = OnWaitWindow;
+        wait.hook(true);
     }
     FixPublisherKeyTypes();
     if (PublisherDatabaseRequired && !UpdateMode && !QFileInfo::exists(m_base->DatabaseFileName()))

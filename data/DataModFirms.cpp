@@ -3,7 +3,6 @@
 
 #include "Cp1251.h"
 #include "DataMod.h"
-#include "Kartoid.h"
 #include "TableCache.h"
 #include "OwnMapObjects.h"
 
@@ -469,11 +468,8 @@ bool TDM::MainZametTableBeforeDelete(TTableView &) { return deleteAll(*ZametTabl
 
 bool TDM::ZametTableBeforeDelete(TTableView &view)
 {
-    if (!Karta)
-        return true;
-    const int index = Karta->FindById(view.FieldByName("ID").AsInteger() + ownobjects::kNoteIdOffset, false);
-    if (index >= 0)
-        Karta->DeleteObject(index, false);
+    if (OnDeleteMapObject)
+        OnDeleteMapObject(view.FieldByName("ID").AsInteger() + ownobjects::kNoteIdOffset);
     return true;
 }
 

@@ -1,9 +1,8 @@
-// TDM: what the data module tells the map control (category visibility, scale ranges and pick
-// bits), the firm logos for the HTML cells, and the project record's view settings.
+// TDM: what the data module tells the map control through its hooks (category visibility, scale
+// ranges and pick bits), the firm logos for the HTML cells, and the project record's view settings.
 
 #include "DataMod.h"
 #include "CategorySet.h"
-#include "Kartoid.h"
 #include "PictureDecoder.h"
 #include "XemIcon.h"
 #include "OwnMapObjects.h"
@@ -32,11 +31,11 @@ void TDM::ApplyMapKategVisibility()
     if (!MapKategTable->Active())
         return;
     for (MapKategTable->First(); !MapKategTable->Eof(); MapKategTable->Next())
-        if (Karta)
-            Karta->SetFilterBit(
+        if (OnMapFilterBit)
+            OnMapFilterBit(
                 MapKategTable->FieldByName("ID").AsInteger(), MapKategTable->FieldByName("Visible").AsBoolean());
-    if (Karta)
-        Karta->RedrawMap();
+    if (OnRedrawMap)
+        OnRedrawMap();
 }
 
 void TDM::LoadMapKategRanges()
@@ -51,27 +50,27 @@ void TDM::LoadMapKategRanges()
             range.MaxScale = MapKategTable->FieldByName("MaxScale").AsFloat();
             range.Visible = MapKategTable->FieldByName("Visible").AsBoolean();
             MapKategRanges.push_back(range);
-            if (Karta)
-                Karta->SetPickBit(range.ID, MapKategTable->FieldByName("MouseEvent").AsBoolean());
+            if (OnMapPickBit)
+                OnMapPickBit(range.ID, MapKategTable->FieldByName("MouseEvent").AsBoolean());
         }
     }
-    if (Karta)
+    if (OnMapPickBit)
         for (int category : kPickedOwnCategories)
-            Karta->SetPickBit(category, true);
+            OnMapPickBit(category, true);
 }
 
 void TDM::ApplyMapKategScale()
 {
-    if (Karta)
-        ApplyMapKategScale(Karta->Scale());
+    if (OnMapScale)
+        ApplyMapKategScale(OnMapScale());
 }
 
 void TDM::ApplyMapKategScale(double scale)
 {
-    if (!Karta)
+    if (!OnMapFilterBit)
         return;
     for (const TMapKategRange &range : MapKategRanges)
-        Karta->SetFilterBit(range.ID, shownAt(range, scale));
+        OnMapFilterBit(range.ID, shownAt(range, scale));
 }
 
 void TDM::MapKategFilter(double scale, CategorySet &filter) const
