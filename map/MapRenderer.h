@@ -192,9 +192,10 @@ private:
             if (!r.empty())
                 add(r.top, r.bottom);
         }
-        // The rows of `count` points, `pad` rows more on either side (empty for no points).
-        static Rows ofPoints(const QPoint *points, int count, int pad);
-        static Rows ofPoints(const QPointF *points, int count, int pad);
+        // The rows of `count` points (QPoint or QPointF), `pad` rows more on either side (empty
+        // for no points).
+        template <typename Point>
+        static Rows ofPoints(const Point *points, int count, int pad);
     };
     // Device rows an object reaches when drawn (both passes and its label). `twice`: it has a
     // second pass.
@@ -275,6 +276,9 @@ private:
     // The record's points in device pixels into the shared point buffer from slot 1 (simplified,
     // or plain: every point); their number, or -1 when a coordinate cannot be turned into a pixel.
     int devicePoints(const TXemMapObjectMem &rec, bool plain);
+    // The plain device points of `rec` as the points of `out`, with their rows `pad` beyond them;
+    // their number (the form is the caller's to set when it is above 0), or -1 for bad data.
+    int pointsShape(const TXemMapObjectMem &rec, int pad, ObjectShape &out);
     // The height in device pixels of a raised polygon `height` world units high.
     static int buildingPixels(float height, double k);
     // The squares on the vertices of a polygon or line while showPoints is on (nothing else).

@@ -20,30 +20,18 @@ bool finitePoint(float x, float y)
 
 } // namespace
 
-MapRenderer::Rows MapRenderer::Rows::ofPoints(const QPointF *points, int count, int pad)
+template <typename Point>
+MapRenderer::Rows MapRenderer::Rows::ofPoints(const Point *points, int count, int pad)
 {
     Q_ASSERT(pad >= 0);
     if (count <= 0)
         return Rows{};
     double top = points[0].y(), bottom = top;
     for (int i = 1; i < count; ++i) {
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
+        top = std::min(top, double(points[i].y()));
+        bottom = std::max(bottom, double(points[i].y()));
     }
     return Rows{int(std::floor(top)) - pad, int(std::ceil(bottom)) + pad};
-}
-
-MapRenderer::Rows MapRenderer::Rows::ofPoints(const QPoint *points, int count, int pad)
-{
-    Q_ASSERT(pad >= 0);
-    if (count <= 0)
-        return Rows{};
-    int top = points[0].y(), bottom = top;
-    for (int i = 1; i < count; ++i) {
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
-    }
-    return Rows{top - pad, bottom + pad};
 }
 
 int MapRenderer::buildingPixels(float height, double k)
@@ -98,6 +86,17 @@ int MapRenderer::devicePoints(const TXemMapObjectMem &rec, bool plain)
     QPoint *buffer = m_points.data() + 1; // slot 0 stays reserved
     return plain ? m_view->polylineToDevicePlain(count, xem::points(rec), buffer)
                  : m_view->polylineToDevice(count, xem::points(rec), buffer);
+}
+
+int MapRenderer::pointsShape(const TXemMapObjectMem &rec, int pad, ObjectShape &out)
+{
+    const int n = devicePoints(rec, true);
+    if (n > 0) {
+        out.points = m_points.data() + 1;
+        out.count = n;
+        out.rows = Rows::ofPoints(out.points, n, pad);
+    }
+    return n;
 }
 
 bool MapRenderer::shapePolygon(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out)
@@ -166,19 +165,13 @@ bool MapRenderer::shapeLine(const TXemMapObjectMem &rec, const ObjectStyle &styl
 
 bool MapRenderer::shapePixels(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out)
 {
-    const QPoint *buffer = m_points.data() + 1;
-    const int n = devicePoints(rec, true);
-    if (n < 0)
-        return false;
-    if (n == 0)
-        return true;
     const int radius = roundEven(std::min(double(pointRadius) * style.k, 1.0e6));
-    out.form = ObjectShape::Dots;
-    out.points = buffer;
-    out.count = n;
-    out.size = radius;
-    out.rows = Rows::ofPoints(buffer, n, style.pad + std::abs(radius));
-    return true;
+    const int n = pointsShape(rec, style.pad + std::abs(radius), out);
+    if (n > 0) {
+        out.form = ObjectShape::Dots;
+        out.size = radius;
+    }
+    return n >= 0;
 }
 
 bool MapRenderer::shapeText(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out)
@@ -239,18 +232,11 @@ bool MapRenderer::shapeBitmap(const TXemMapObjectMem &rec, ObjectShape &out)
 
 bool MapRenderer::shapeCurve(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out)
 {
-    const QPoint *buffer = m_points.data() + 1;
-    const int n = devicePoints(rec, true);
-    if (n < 0)
-        return false;
-    if (n == 0)
-        return true;
     // A Bezier curve stays inside the hull of its points.
-    out.form = rec.Kind == cBezierFill ? ObjectShape::ClosedCurve : ObjectShape::Curve;
-    out.points = buffer;
-    out.count = n;
-    out.rows = Rows::ofPoints(buffer, n, style.pad);
-    return true;
+    const int n = pointsShape(rec, style.pad, out);
+    if (n > 0)
+        out.form = rec.Kind == cBezierFill ? ObjectShape::ClosedCurve : ObjectShape::Curve;
+    return n >= 0;
 }
 
 bool MapRenderer::shapeEllipse(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out)
@@ -314,14 +300,8 @@ void MapRenderer::shapeVertexMarks(const TXemMapObjectMem &rec, ObjectShape &out
 {
     if (!s.showPoints || (rec.Kind != cPolygon && rec.Kind != cLine) || !xem::points(rec))
         return;
-    const QPoint *buffer = m_points.data() + 1;
-    const int n = devicePoints(rec, true);
-    if (n <= 0)
-        return;
-    out.form = ObjectShape::VertexMarks;
-    out.points = buffer;
-    out.count = n;
     // Squares of 2 pixels around each point, outlined with a one-pixel pen.
-    out.rows = Rows::ofPoints(buffer, n, 4);
+    if (pointsShape(rec, 4, out) > 0)
+        out.form = ObjectShape::VertexMarks;
     out.labelled = false;
 }

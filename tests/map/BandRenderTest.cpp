@@ -7,7 +7,6 @@
 
 #include "RenderFixture.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <cstring>
@@ -207,20 +206,6 @@ TEST_P(BandRender, BandsDrawWhatOneThreadDraws)
     map->StopBlink();
 }
 
-// A BMP of w x h pixels in two colours, left and right.
-QByteArray twoColourBmp(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, x < w / 2 ? qRgb(200, 40, 40) : qRgb(40, 40, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "BMP");
-    return bytes;
-}
-
 TEST_P(BandRender, EachDrawingPathDrawsInBandsWhatOneThreadDraws)
 {
     const BandCase c = GetParam();
@@ -231,7 +216,7 @@ TEST_P(BandRender, EachDrawingPathDrawsInBandsWhatOneThreadDraws)
     // Turned pictures, and placeholders of pictures that cannot be decoded whose fourth stored
     // corner lies off the parallelogram of the other three.
     auto pictures = [&] {
-        const QByteArray picture = twoColourBmp(16, 8);
+        const QByteArray picture = twoColourBmp(16, 8, qRgb(200, 40, 40), qRgb(40, 40, 200));
         static const char kDamaged[] = "\xFF\xD8\xFF\xE0 not a jpeg";
         const QByteArray damaged(kDamaged, sizeof(kDamaged) - 1);
         for (int i = 0; i < 16; ++i) {
