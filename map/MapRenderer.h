@@ -7,6 +7,12 @@
 // Order of a render (per device rectangle): background, OnBeforeRisovan, collect, background
 // picture, then layers -64..64 each with pass 0, pass 1 and the building pass, OnAfterRisovan.
 // Pixels here are device pixels of the canvas being drawn (MapViewport.h).
+//
+// Files: MapRenderer.cpp (renders, bands, the passes over the lists, pictures, options, raised
+// buildings), MapCollect.cpp (the collect, alone or shared out), MapLabelLayout.cpp (which house
+// numbers collide), MapLabels.cpp (house numbers and note pictures), and one object in steps:
+// MapRendererStyle.cpp (style), MapRendererGeometry.cpp (geometry and rows per kind),
+// MapRendererObject.cpp (groups, cull and emit), with MapRendererShape.h between them.
 
 #include "Building3D.h"
 #include "CategorySet.h"

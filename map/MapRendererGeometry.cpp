@@ -26,10 +26,10 @@ MapRenderer::Rows MapRenderer::Rows::ofPoints(const Point *points, int count, in
     Q_ASSERT(pad >= 0);
     if (count <= 0)
         return Rows{};
-    double top = points[0].y(), bottom = top;
+    auto top = points[0].y(), bottom = top; // whole or real, as the points are
     for (int i = 1; i < count; ++i) {
-        top = std::min(top, double(points[i].y()));
-        bottom = std::max(bottom, double(points[i].y()));
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
     }
     return Rows{int(std::floor(top)) - pad, int(std::ceil(bottom)) + pad};
 }

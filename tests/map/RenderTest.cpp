@@ -5,7 +5,6 @@
 
 #include "XemIcon.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <cmath>
