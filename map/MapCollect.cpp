@@ -216,6 +216,8 @@ void MapRenderer::beginSharedCollect(const MapModel &model, const MapViewport &v
 void MapRenderer::collectShare(MapRenderer &source, CollectShare &out, int share, int shares, const MapModel &model,
                                const MapViewport &view)
 {
+    Q_ASSERT(share >= 0 && share < shares);
+    Q_ASSERT(&source != this);
     bind(model, view);
     adoptSource(source);
     for (auto &list : out.draw)

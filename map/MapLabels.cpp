@@ -110,28 +110,30 @@ bool MapRenderer::placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, b
     return visible && !out.text.isEmpty();
 }
 
-void MapRenderer::drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift,
-                                   uint8_t alpha)
+bool MapRenderer::placeAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift,
+                                    LabelPlacement &out, Rows &rows)
+{
+    if (labelHidden(original) || !placeLabel(rec, out, true))
+        return false;
+    out.x += roofShift.x();
+    out.y += roofShift.y();
+    // The text box with room for the halo and for a back end that sets the text lower.
+    const int h = out.extent.height();
+    rows = Rows{out.y - h / 2 - 4, out.y + h + h / 2 + 4};
+    return true;
+}
+
+void MapRenderer::drawAddressLabel(const LabelPlacement &label, uint8_t alpha)
 {
     const TXemMapOptions &o = *s.options;
-    LabelPlacement label;
-    if (labelHidden(original) || !placeLabel(rec, label, true))
-        return;
-    TXemCanvasBrush labelBrush{label.background, o.mpNumberDomFill() ? bsSolid : bsClear};
-    const int x = label.x + roofShift.x();
-    const int y = label.y + roofShift.y();
-    if (m_banded) {
-        const int h = label.extent.height();
-        if (missesBand(y - h / 2 - 4, y + h + h / 2 + 4))
-            return;
-    }
     const bool halo = o.mpNumberDomBorder();
-    if (halo) // a hatched brush leaves the text background transparent; its colour is the halo's
-        labelBrush = TXemCanvasBrush{label.border, bsHorizontal};
+    // A hatched brush leaves the text background transparent; its colour is the halo's.
+    const TXemCanvasBrush labelBrush = halo ? TXemCanvasBrush{label.border, bsHorizontal}
+                                            : TXemCanvasBrush{label.background, o.mpNumberDomFill() ? bsSolid : bsClear};
     m_draw.setBrush(labelBrush);
     m_draw.setAlpha(alpha);
     m_draw.setFont(o.FontSystem(), labelTextSize(label.fontSize), label.fontColor, o.mpNumberDomBold());
-    m_draw.text(x, y, halo, label.text, 0);
+    m_draw.text(label.x, label.y, halo, label.text, 0);
 }
 
 void MapRenderer::iconLibrariesChanged()
@@ -190,26 +192,3 @@ QImage MapRenderer::notePictureLocked(const TXemMapObjectMem &rec)
         m_notePictures.insert(QByteArray(key.constData(), key.size()), copy);
     return copy.isNull() ? m_errorIcon : copy;
 }
-
-bool MapRenderer::drawNote(const TXemMapObjectMem &rec)
-{
-    float nx = 0, ny = 0;
-    if (!xem::noteAnchor(rec, nx, ny))
-        return false;
-    const QImage picture = notePicture(rec);
-    const QImage *image = &picture;
-    m_view->worldToDevice(nx, ny);
-    if (!std::isfinite(nx) || !std::isfinite(ny) || std::fabs(nx) > 1.0e9f || std::fabs(ny) > 1.0e9f)
-        return false;
-    const double factor = double(m_view->outputFactor()) * (printing ? printPixelSize : 1.0);
-    const int w = roundEven(image->width() * factor), h = roundEven(image->height() * factor);
-    const QRect target(roundEven(nx - w / 2.0), roundEven(ny - h / 2.0), w, h);
-    if (missesBand(target.top() - 2, target.bottom() + 2))
-        return true;
-    if (w == image->width() && h == image->height())
-        m_draw.picture(target.x(), target.y(), *image);
-    else
-        m_draw.pictureRect(target, *image);
-    return true;
-}
-

@@ -7,6 +7,12 @@
 // Order of a render (per device rectangle): background, OnBeforeRisovan, collect, background
 // picture, then layers -64..64 each with pass 0, pass 1 and the building pass, OnAfterRisovan.
 // Pixels here are device pixels of the canvas being drawn (MapViewport.h).
+//
+// Files: MapRenderer.cpp (renders, bands, the passes over the lists, pictures, options, raised
+// buildings), MapCollect.cpp (the collect, alone or shared out), MapLabelLayout.cpp (which house
+// numbers collide), MapLabels.cpp (house numbers and note pictures), and one object in steps:
+// MapRendererStyle.cpp (style), MapRendererGeometry.cpp (geometry and rows per kind),
+// MapRendererObject.cpp (groups, cull and emit), with MapRendererShape.h between them.
 
 #include "Building3D.h"
 #include "CategorySet.h"
@@ -20,6 +26,8 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QRectF>
 #include <QSize>
 
@@ -63,7 +71,11 @@ public:
     MapRenderer(const MapRenderer &) = delete;
     MapRenderer &operator=(const MapRenderer &) = delete;
 
-    void setSettings(const MapRenderSettings &settings) { s = settings; }
+    void setSettings(const MapRenderSettings &settings)
+    {
+        Q_ASSERT(settings.options && settings.events);
+        s = settings;
+    }
     const MapRenderSettings &settings() const { return s; }
 
     // Applies options changed since the last call (back end, smoothing, alpha base, the depth
@@ -171,11 +183,30 @@ public:
     void iconComponentDestroyed() override;
 
 private:
-    // Device rows an object reaches when drawn (both passes and its label); top > bottom for an
-    // object that draws nothing. `twice`: it has a second pass.
-    struct Reach {
+    // A span of device rows, top..bottom inclusive; empty (top > bottom) for what draws nothing.
+    struct Rows {
         int top = INT_MAX;
         int bottom = INT_MIN;
+        bool empty() const { return top > bottom; }
+        void add(int t, int b)
+        {
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+        void add(const Rows &r)
+        {
+            if (!r.empty())
+                add(r.top, r.bottom);
+        }
+        // The rows of `count` points (QPoint or QPointF), `pad` rows more on either side (empty
+        // for no points).
+        template <typename Point>
+        static Rows ofPoints(const Point *points, int count, int pad);
+    };
+    // Device rows an object reaches when drawn (both passes and its label). `twice`: it has a
+    // second pass.
+    struct Reach {
+        Rows rows;
         bool twice = false;
     };
     // What a collect of one rectangle tests objects against, computed once per collect.
@@ -197,14 +228,73 @@ private:
     // Takes the source's settings and applied options (band and share renderers).
     void adoptSource(MapRenderer &source);
     // Measures object i (drawBand's rows) into the source's reach table; on a share renderer
-    // during collectShare, which draws on no canvas.
+    // during collectShare, which draws on no canvas. It runs the same style and geometry steps
+    // as drawing and emits nothing.
     void measure(int i);
+    // `visit(record, blink)` with `rec` itself, or with a copy in the blink colours when `blink`.
+    template <typename F>
+    bool inColours(const TXemMapObjectMem &rec, bool blink, F &&visit);
     // One listed object, in the blink colours when it blinks.
     void drawListed(int i, int pass);
+
+    // Drawing one object, in steps (MapRendererShape.h describes what passes between them):
+    //   resolveStyle  (MapRendererStyle.cpp)    the canvas pen, brush, alpha and casing of a pass;
+    //   shapeObject   (MapRendererGeometry.cpp) one function per kind: the device geometry and
+    //                 the rows it reaches;
+    //   drawParts     (MapRendererObject.cpp)   asks `wanted(rows)` for the shape, the vertex
+    //                 marks and the house number in turn and emits each part it wants.
+    // drawObject wants what meets the band; measureObject adds up the rows and wants nothing.
+    // Either way each part's rows come from the step that computed the part.
+    struct ObjectStyle;
+    struct ObjectShape;
+    template <typename Wanted>
+    bool drawParts(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
+                   int pass, bool blink, Wanted &&wanted);
     // One object; `group` is the enclosing group (or the object itself); `original` the stored
     // record `rec` is drawn for (rec may be a blinking copy). False for bad data.
     bool drawObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
                     int pass, bool blink);
+    // The rows drawObject with the same arguments would reach, added to `rows`. False for bad data.
+    bool measureObject(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, const TXemMapObjectMem *original,
+                       int pass, bool blink, Rows &rows);
+    // A group's members in `pass` to `visit(member, original, memberPass, blink)` in drawing
+    // order: in pass 0 every shown member's pass 0, then the second pass of the shown cased ones
+    // (a group's pass 1 draws nothing). False when the member list is missing, the groups nest
+    // too deep, or a visit fails (the members after it are left out).
+    template <typename F>
+    bool forGroupMembers(const TXemMapObjectMem &group, int pass, bool blink, F &&visit);
+    // The style of `rec` in `pass` (OnPaintObject asked unless blinking); false when its pen
+    // cannot be set up.
+    bool resolveStyle(const TXemMapObjectMem &rec, const TXemMapObjectMem &group, int pass, bool blink,
+                      ObjectStyle &out);
+    // Sets the back end's alpha, caps, pen and brush for drawing with `style`.
+    void applyStyle(const ObjectStyle &style);
+    // The shape of `rec` drawn with `style`, by kind; false for data that cannot be drawn.
+    bool shapeObject(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapePolygon(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapeLine(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapePixels(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapeText(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapeBitmap(const TXemMapObjectMem &rec, ObjectShape &out);
+    bool shapeCurve(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapeEllipse(const TXemMapObjectMem &rec, const ObjectStyle &style, ObjectShape &out);
+    bool shapeNote(const TXemMapObjectMem &rec, ObjectShape &out);
+    // The record's points in device pixels into the shared point buffer from slot 1 (simplified,
+    // or plain: every point); their number, or -1 when a coordinate cannot be turned into a pixel.
+    int devicePoints(const TXemMapObjectMem &rec, bool plain);
+    // The plain device points of `rec` as the points of `out`, with their rows `pad` beyond them;
+    // their number (the form is the caller's to set when it is above 0), or -1 for bad data.
+    int pointsShape(const TXemMapObjectMem &rec, int pad, ObjectShape &out);
+    // The height in device pixels of a raised polygon `height` world units high.
+    static int buildingPixels(float height, double k);
+    // The squares on the vertices of a polygon or line while showPoints is on (nothing else).
+    void shapeVertexMarks(const TXemMapObjectMem &rec, ObjectShape &out);
+    // Draws a shape that is not culled with the back end set up for `style`.
+    void emitShape(const ObjectShape &shape, const ObjectStyle &style, const TXemMapObjectMem &rec);
+    void emitBuilding(const ObjectShape &shape, const ObjectStyle &style);
+    void emitRailway(const ObjectShape &shape, const ObjectStyle &style, const TXemMapObjectMem &rec);
+    void emitPixelLine(const ObjectShape &shape, const TXemMapObjectMem &rec);
+    void emitPicture(const ObjectShape &shape);
     // A house number: where (device pixels, before a roof's shift), what and how; false when the
     // object shows none (no address, below MinScaleAddress, switched off, or, when askHandler,
     // OnPaintAddress). The label layout decides on the place before the handler, which is asked
@@ -221,7 +311,11 @@ private:
     static bool childShown(const TXemMapObjectMem &c, double k, int objectView);
     bool labelsActive() const;
     bool placeLabel(const TXemMapObjectMem &rec, LabelPlacement &out, bool askHandler);
-    void drawAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift, uint8_t alpha);
+    // The house number `original` shows as drawn, on the roof at roofShift, and the rows it
+    // reaches; false when it shows none (placeLabel's reasons, or left out by the layout).
+    bool placeAddressLabel(const TXemMapObjectMem &rec, const TXemMapObjectMem *original, QPoint roofShift,
+                           LabelPlacement &out, Rows &rows);
+    void drawAddressLabel(const LabelPlacement &label, uint8_t alpha);
     // The label layout (MapLabelLayout.cpp): after a collect, on the calling thread, before any
     // drawing, decides which house numbers collide with a name (a text object) or with a number
     // placed before them in drawing order; those are left out wherever they are drawn.
@@ -229,7 +323,6 @@ private:
     bool labelHidden(const TXemMapObjectMem *original);
     // The roof's offset of a raised polygon's label (0 when it stays flat).
     QPoint labelRoofShift(const TXemMapObjectMem &rec) const;
-    bool drawNote(const TXemMapObjectMem &rec);
     bool isBlinking(int index) const;
     // Raises a footprint (device points) of a building `height` world units high at k device
     // pixels per world unit; roofShift is the roof's offset (also when the building stays flat
@@ -249,18 +342,11 @@ private:
     QImage pictureForLocked(const TXemMapBitmap &bitmap, double edgePixels);
     // The renderer whose lists and picture caches are drawn from (this one, or a band's source).
     MapRenderer &source() { return m_source ? *m_source : *this; }
-    // True when a band is being drawn and the device rows top..bottom lie wholly outside it.
-    // While measuring, every test adds its rows to the measure and answers true: nothing draws.
-    bool missesBand(int top, int bottom)
+    // True when a band is being drawn and `rows` lie wholly outside it (or are empty).
+    bool missesBand(const Rows &rows) const
     {
-        if (m_measuring) {
-            m_measureTop = std::min(m_measureTop, top);
-            m_measureBottom = std::max(m_measureBottom, bottom);
-            return true;
-        }
-        return m_banded && (bottom < m_bandTop || top > m_bandBottom);
+        return m_banded && (rows.bottom < m_bandTop || rows.top > m_bandBottom || rows.empty());
     }
-    bool missesBand(const QPoint *points, int count, int pad);
     // Binds the model and view for the duration of a public call.
     void bind(const MapModel &model, const MapViewport &view)
     {
@@ -273,9 +359,6 @@ private:
     bool m_banded = false;
     int m_bandTop = INT_MIN, m_bandBottom = INT_MAX;
     std::array<int, RowLoadBuckets> m_rowLoad{};
-    // Measuring (measure()): the union of the rows tested so far.
-    bool m_measuring = false;
-    int m_measureTop = INT_MAX, m_measureBottom = INT_MIN;
     // The reach of every collected object by object index, valid after a measured shared collect.
     std::vector<Reach> m_reach;
     bool m_reachValid = false;
@@ -305,6 +388,7 @@ private:
     // Depth of the buildings being sorted (pairs of depth and object index), reused.
     std::vector<std::pair<int, int>> m_depthOrder;
     TBuilding3D m_building; // reused for every raised polygon
+    QImage m_notePicture;   // the picture of the note being drawn
     QRectF m_collected;
     // The label layout's answer: the records whose house numbers are left out (sorted), valid
     // while m_labelsLaidOut; and its scratch lists, kept for their allocations.

@@ -1,12 +1,16 @@
 // Drawing in bands on several threads gives the picture of one thread, pixel for pixel: a busy
 // scene of every object kind (wide and dashed pens, casings, raised buildings, labels with and
 // without halo, turned texts, notes) whose objects straddle every band boundary, in both back
-// ends, flat and in 3D.
+// ends, flat and in 3D; and each of the other drawing paths (pixels, pictures and their
+// placeholders, closed curves, railways, vertex marks) in a scene of its own, so that a path
+// whose rows are measured wrong shows by name.
 
 #include "RenderFixture.h"
 
 #include <QImage>
 
+#include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -200,6 +204,103 @@ TEST_P(BandRender, BandsDrawWhatOneThreadDraws)
         EXPECT_EQ(differingPixels(zoomedOne, many), 0) << threads << " bands, zoomed";
     }
     map->StopBlink();
+}
+
+TEST_P(BandRender, EachDrawingPathDrawsInBandsWhatOneThreadDraws)
+{
+    const BandCase c = GetParam();
+    std::mt19937 rnd(20261218);
+    auto coord = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rnd); };
+    const int32_t colours[] = {0x40A040, 0x4080C0, 0x707070, 0x2060C0, 0xFF8000, 0x0000C0};
+    auto colour = [&] { return colours[std::uniform_int_distribution<int>(0, 5)(rnd)]; };
+    // Turned pictures, and placeholders of pictures that cannot be decoded whose fourth stored
+    // corner lies off the parallelogram of the other three.
+    auto pictures = [&] {
+        const QByteArray picture = twoColourBmp(16, 8, qRgb(200, 40, 40), qRgb(40, 40, 200));
+        static const char kDamaged[] = "\xFF\xD8\xFF\xE0 not a jpeg";
+        const QByteArray damaged(kDamaged, sizeof(kDamaged) - 1);
+        for (int i = 0; i < 16; ++i) {
+            const float x = coord(0, 400), y = coord(-20, 300), w = coord(20, 70), h = coord(10, 60), lean = coord(-30, 30);
+            map->setInstrument(iBitmap);
+            map->NewObject();
+            TXemMapBitmap b{};
+            const TXemPoint corners[4] = {{x, y}, {x + w, y + lean}, {x + w + lean, y + h + lean}, {x, y + h + coord(0, 40)}};
+            std::memcpy(b.Corners, corners, sizeof(corners));
+            b.Format = i % 2 ? 1 : 0;
+            ASSERT_TRUE(map->SetBufferBitmap(b, i % 2 ? &damaged : &picture));
+            map->PostObject();
+        }
+    };
+    auto pixels = [&] {
+        map->setPointRadius(3);
+        for (int i = 0; i < 40; ++i) {
+            const float x = coord(0, 400), y = coord(-10, 300);
+            add(iPixel, {{x, y}, {x + coord(5, 30), y + coord(-20, 20)}, {x + coord(-10, 10), y + coord(5, 25)}}, colour(),
+                float(i % 4));
+        }
+    };
+    auto closedCurves = [&] {
+        for (int i = 0; i < 30; ++i) {
+            const float x = coord(0, 400), y = coord(-20, 300);
+            add(iBezierFill,
+                {{x, y}, {x + 40, y - 30}, {x + 80, y + 10}, {x + 60, y + 40}, {x + 30, y + 70}, {x - 20, y + 50}, {x, y}},
+                colour(), float(i % 5), colour(), 0, 0, i % 3 == 0 ? 2 : 0);
+        }
+    };
+    // Lines a hook draws as railways, with pens up to 12 pixels wide.
+    auto railways = [&] {
+        for (int i = 0; i < 30; ++i) {
+            const float x = coord(-20, 420), y = coord(-20, 320);
+            add(iLine, {{x, y}, {x + coord(-90, 90), y + coord(-70, 70)}, {x + coord(-90, 90), y + coord(-70, 70)}}, colour(),
+                float(i % 13), colour(), 0, 0, i % 4 == 0 ? 2 : 0);
+        }
+        map->OnPaintPolyLineEvent = [](const TXemMapObjectMem &, int &style, std::vector<QPoint> &) {
+            style = xemLineRailRoad;
+        };
+    };
+    // The squares on the vertices while lines are edited, also where a hook moves the line
+    // itself far from its points.
+    auto vertexMarks = [&] {
+        for (int i = 0; i < 30; ++i) {
+            const float x = coord(0, 400), y = coord(0, 300);
+            add(i % 2 ? iLine : iPolygon, {{x, y}, {x + coord(10, 60), y + coord(-30, 30)}, {x + coord(-20, 20), y + coord(10, 40)}},
+                colour(), 1, colour(), 0);
+        }
+        map->Options().setShowPointsObject(true);
+        map->setInstrument(iLine);
+        map->OnPaintPolyLineEvent = [](const TXemMapObjectMem &, int &, std::vector<QPoint> &points) {
+            for (QPoint &p : points)
+                p.ry() += 120;
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> build;
+    } paths[] = {{"pictures", pictures}, {"pixels", pixels}, {"closed curves", closedCurves}, {"railways", railways},
+                 {"vertex marks", vertexMarks}};
+    map->Options().setUseGDIPlus(c.smooth);
+    map->Options().setView3D(c.view3d);
+    map->setConcurrentHooks(true);
+    map->UnlockPaint();
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.name);
+        map->LockPaint();
+        map->ClearMap();
+        map->setXWind(0);
+        map->setYWind(0);
+        map->OnPaintPolyLineEvent = nullptr;
+        map->Options().setShowPointsObject(false);
+        map->setPointRadius(0);
+        path.build();
+        map->UnlockPaint();
+        const QImage one = renderOn(1);
+        ASSERT_GT(inkPixels(), 2000);
+        for (const int threads : {2, 3, 5}) {
+            const QImage many = renderOn(threads);
+            EXPECT_EQ(map->LastRenderThreads(), threads);
+            EXPECT_EQ(differingPixels(one, many), 0) << threads << " bands";
+        }
+    }
 }
 
 TEST_F(RenderFixture, HooksKeepARenderOnOneThreadUnlessTheyMayRunConcurrently)

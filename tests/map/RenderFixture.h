@@ -6,6 +6,7 @@
 #include "Kartoid.h"
 #include "MapObjects.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 
@@ -27,6 +28,20 @@ constexpr int32_t kBlue = 0xFF0000;
 inline QRgb rgbOf(int32_t tcolor)
 {
     return qRgb(tcolor & 0xFF, (tcolor >> 8) & 0xFF, (tcolor >> 16) & 0xFF);
+}
+
+// A BMP of w x h pixels: the left half `left`, the right half `right`.
+inline QByteArray twoColourBmp(int w, int h, QRgb left, QRgb right)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, x < w / 2 ? left : right);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    return bytes;
 }
 
 class RenderFixture : public ::testing::Test

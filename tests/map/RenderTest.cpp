@@ -5,7 +5,6 @@
 
 #include "XemIcon.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <cmath>
@@ -345,20 +344,6 @@ TEST_P(RenderTest, PixelLinesRaiseOneEventPerPixelInsteadOfDrawing)
         EXPECT_EQ(numbers[k], int(k));
 }
 
-// A BMP of w x h pixels: the left half red, the right half white.
-QByteArray halfRedBmp(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, x < w / 2 ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "BMP");
-    return bytes;
-}
-
 TEST_P(RenderTest, PicturesFillTheirParallelogramWithTheTransparentColourSeeThrough)
 {
     map->setBackgroundColor(kGreen);
@@ -381,7 +366,7 @@ TEST_P(RenderTest, PicturesFillTheirParallelogramWithTheTransparentColourSeeThro
         bmp.Format = 0;
         bmp.Transparent = c.transparent;
         bmp.TransparentColor = kWhite;
-        const QByteArray data = halfRedBmp(8, 4);
+        const QByteArray data = twoColourBmp(8, 4, qRgb(255, 0, 0), qRgb(255, 255, 255));
         map->SetBufferBitmap(bmp, &data);
         map->PostObject();
         render();
