@@ -155,7 +155,23 @@ bool buildCity(OsmExtract &e, const QString &name, const IdMemory &previous, Cit
         for (const RawPlace &p : e.places)
             if (p.city && (!best || p.population > best->population))
                 best = &p;
-        city.name = best ? clean(best->name) : QStringLiteral("Город");
+        if (best) {
+            city.name = clean(best->name);
+        } else {
+            // No town in the extract: the town most addresses name.
+            QHash<QString, int> votes;
+            for (const RawBuilding &rb : e.buildings)
+                if (!rb.address.city.isEmpty())
+                    ++votes[rb.address.city];
+            for (const RawAddressPoint &a : e.addressPoints)
+                if (!a.address.city.isEmpty())
+                    ++votes[a.address.city];
+            QString top;
+            for (auto it = votes.begin(); it != votes.end(); ++it)
+                if (top.isEmpty() || it.value() > votes.value(top) || (it.value() == votes.value(top) && it.key() < top))
+                    top = it.key();
+            city.name = top.isEmpty() ? QStringLiteral("Город") : clean(top);
+        }
     }
     city.headerText = QStringLiteral("Gradnik city from OpenStreetMap");
     city.published = e.newest.isValid() ? e.newest : QDate::currentDate();

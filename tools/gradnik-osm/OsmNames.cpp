@@ -76,9 +76,14 @@ QString toCp1251Letters(const QString &text, bool *changed)
         }
         // A letter with diacritics: its base letters, the combining marks left out.
         QString kept;
-        for (const QChar d : QString(c).normalized(QString::NormalizationForm_D))
-            if (d.category() != QChar::Mark_NonSpacing && d.category() != QChar::Mark_SpacingCombining && fitsChar(d))
+        for (const QChar d : QString(c).normalized(QString::NormalizationForm_D)) {
+            if (d.category() == QChar::Mark_NonSpacing || d.category() == QChar::Mark_SpacingCombining)
+                continue;
+            if (fitsChar(d))
                 kept += d;
+            else if (const auto base = specialLetters().constFind(d); base != specialLetters().constEnd())
+                kept += *base;
+        }
         if (!kept.isEmpty()) {
             out += kept;
             continue;
