@@ -211,6 +211,27 @@ TEST(OsmPlane, RulerLengthIsTheGeodesicLengthWithinOnePercent)
     EXPECT_LT(pts[1].y, pts[0].y);
 }
 
+TEST(OsmPlane, ObjectsBeyondTheMapsReachAreLeftOutAndCounted)
+{
+    // Two streets some 75 km east and west of the middle, one in the middle.
+    const QByteArray xml = "<osm version=\"0.6\">"
+                           "<node id=\"1\" lat=\"55.0\" lon=\"37.00\"/><node id=\"2\" lat=\"55.001\" lon=\"37.00\"/>"
+                           "<node id=\"3\" lat=\"55.0\" lon=\"38.20\"/><node id=\"4\" lat=\"55.001\" lon=\"38.20\"/>"
+                           "<node id=\"5\" lat=\"55.0\" lon=\"39.40\"/><node id=\"6\" lat=\"55.001\" lon=\"39.40\"/>"
+                           "<way id=\"1\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" v=\"service\"/></way>"
+                           "<way id=\"2\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"highway\" v=\"service\"/></way>"
+                           "<way id=\"3\"><nd ref=\"5\"/><nd ref=\"6\"/><tag k=\"highway\" v=\"service\"/></way></osm>";
+    OsmExtract e;
+    QString error;
+    ASSERT_TRUE(readOsmXml(xml, std::nullopt, e, &error));
+    democity::City city;
+    CityBuildStats stats;
+    ASSERT_TRUE(buildCity(e, QStringLiteral("Тест"), {}, city, stats, &error));
+    ASSERT_EQ(city.roads.size(), 1u);
+    EXPECT_NEAR(city.roads.front().points.front().x, 0, 1);
+    EXPECT_EQ(stats.outsidePlane, 2);
+}
+
 TEST(OsmNames, TextsCp1251HoldsStayAsTheyAre)
 {
     bool changed = true;

@@ -35,27 +35,21 @@ void forEachLine(OsmExtract &e, F &&f)
         shapes(a.shapes);
     for (RawBuilding &b : e.buildings)
         shapes(b.shapes);
+    auto point = [&](Vec &v) {
+        std::vector<Vec> one{v};
+        f(one);
+        v = one.front();
+    };
     for (RawDistrict &d : e.districts) {
         f(d.outline);
-        std::vector<Vec> one{d.at};
-        f(one);
-        d.at = one.front();
+        point(d.at);
     }
-    for (RawPlace &p : e.places) {
-        std::vector<Vec> one{p.at};
-        f(one);
-        p.at = one.front();
-    }
-    for (RawAddressPoint &a : e.addressPoints) {
-        std::vector<Vec> one{a.at};
-        f(one);
-        a.at = one.front();
-    }
-    for (OsmPoi &p : e.pois) {
-        std::vector<Vec> one{p.at};
-        f(one);
-        p.at = one.front();
-    }
+    for (RawPlace &p : e.places)
+        point(p.at);
+    for (RawAddressPoint &a : e.addressPoints)
+        point(a.at);
+    for (OsmPoi &p : e.pois)
+        point(p.at);
 }
 
 // The middle of the extract: its header's box, else the box of its data.
@@ -230,7 +224,24 @@ bool buildCity(OsmExtract &e, const QString &name, const IdMemory &previous, Cit
         return int(city.towns.size());
     };
 
+    // The map's spatial index covers 64 km each way from the centre: what lies beyond stays out.
+    auto tooFar = [&](const std::vector<Vec> &pts) {
+        for (const Vec &v : pts)
+            if (!(std::abs(v.x) < kPlaneHalfSize && std::abs(v.y) < kPlaneHalfSize)) {
+                ++stats.outsidePlane;
+                return true;
+            }
+        return false;
+    };
+    auto shapesTooFar = [&](const std::vector<AreaShape> &shapes) {
+        for (const AreaShape &sh : shapes)
+            if (tooFar(sh.outer))
+                return true;
+        return false;
+    };
     for (RawRoad &r : e.roads) {
+        if (tooFar(r.points))
+            continue;
         Road road;
         road.cls = r.cls;
         road.points = std::move(r.points);
@@ -241,15 +252,21 @@ bool buildCity(OsmExtract &e, const QString &name, const IdMemory &previous, Cit
         city.roads.push_back(std::move(road));
     }
     for (RawLine &l : e.lines)
-        city.lines.push_back(LineFeature{l.kind, std::move(l.points), clean(l.name), l.level});
+        if (!tooFar(l.points))
+            city.lines.push_back(LineFeature{l.kind, std::move(l.points), clean(l.name), l.level});
     for (RawArea &a : e.areas)
-        city.areas.push_back(Area{a.kind, std::move(a.shapes), clean(a.name)});
+        if (!shapesTooFar(a.shapes))
+            city.areas.push_back(Area{a.kind, std::move(a.shapes), clean(a.name)});
 
     // Buildings, with their IDs kept from the earlier import where there was one.
     int32_t nextBuildingId = 1;
     for (auto it = previous.buildings.begin(); it != previous.buildings.end(); ++it)
         nextBuildingId = std::max(nextBuildingId, it.value() + 1);
     for (RawBuilding &rb : e.buildings) {
+        if (shapesTooFar(rb.shapes)) {
+            rb.key.type = 0; // not written: no ID is kept for it
+            continue;
+        }
         Building b;
         b.outline = keyholeRing(rb.shapes.front());
         for (size_t k = 1; k < rb.shapes.size(); ++k)
@@ -265,10 +282,13 @@ bool buildCity(OsmExtract &e, const QString &name, const IdMemory &previous, Cit
             b.house = clean(rb.address.house).left(11);
             b.town = townOf(rb.address.city);
         }
+        std::vector<AreaShape>().swap(rb.shapes); // the model holds the rings now
         const int32_t id = previous.buildings.value(keyText(rb.key), 0);
         b.objectId = id > 0 ? id : nextBuildingId++;
         city.buildings.push_back(std::move(b));
     }
+    // The extract's buildings stay in step with the city's, for the IDs written beside them.
+    std::erase_if(e.buildings, [](const RawBuilding &rb) { return rb.key.type == 0; });
     city.firstObjectId = std::max(kFirstOtherObjectId, nextBuildingId);
 
     // Address points give their building its address, when it has none.

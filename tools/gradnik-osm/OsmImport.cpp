@@ -168,6 +168,7 @@ bool importOsm(const ImportOptions &options, ImportSummary *summary, QString *er
         s.transliterated = stats.transliterated;
         s.addressesOffBuildings = stats.addressesOffBuildings;
         s.streetsOverLimit = stats.streetsOverLimit;
+        s.outsidePlane = stats.outsidePlane;
     }
     return true;
 }
@@ -186,7 +187,7 @@ QString summaryText(const ImportSummary &s)
       << " мультиполигонов с недостающими членами, " << s.counts.droppedWays << " линий без точек в выгрузке ("
       << s.counts.missingNodeWays << " линий с недостающими точками), " << s.counts.outsideBox << " объектов вне рамки, "
       << s.counts.damaged << " повреждённых объектов, " << s.addressesOffBuildings << " адресных точек вне зданий, "
-      << s.streetsOverLimit << " улиц сверх 32767\n";
+      << s.streetsOverLimit << " улиц сверх 32767, " << s.outsidePlane << " объектов дальше 60 км от центра\n";
     return text;
 }
 

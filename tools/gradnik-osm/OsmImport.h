@@ -28,7 +28,7 @@ struct ImportSummary {
     int64_t roads = 0, streets = 0, buildings = 0, addresses = 0, areas = 0, lines = 0, districts = 0, towns = 0, places = 0;
     int64_t mapObjects = 0;
     int64_t pois = 0, routeRelations = 0; // collected for the directory and transport sections
-    int64_t transliterated = 0, addressesOffBuildings = 0, streetsOverLimit = 0;
+    int64_t transliterated = 0, addressesOffBuildings = 0, streetsOverLimit = 0, outsidePlane = 0;
 };
 
 // The settings keys of the geographic reference in gradnik.ini.
