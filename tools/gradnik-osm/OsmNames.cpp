@@ -37,7 +37,9 @@ const QHash<QChar, QString> &specialLetters()
 
 bool fitsChar(QChar c)
 {
-    if (c == QLatin1Char('?'))
+    // ASCII and the Russian alphabet without asking the code page: nearly every name is made of them.
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451)
         return true;
     const QByteArray b = cp1251::encode(QString(c));
     return b.size() == 1 && b.at(0) != '?';
