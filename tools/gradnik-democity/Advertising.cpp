@@ -3,7 +3,7 @@
 // the articles of advertisers and agencies, and the program's help.
 
 #include "CityNames.h"
-#include "Directory.h"
+#include "DemoDirectory.h"
 #include "Pictures.h"
 
 #include <algorithm>

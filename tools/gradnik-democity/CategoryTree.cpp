@@ -2,7 +2,7 @@
 // levels deep, with the words they are also found under, the share of firms in each, and how
 // firms of a category are named.
 
-#include "Directory.h"
+#include "DemoDirectory.h"
 
 #include <iterator>
 

@@ -4,6 +4,7 @@
 
 #include "CityLayoutSteps.h"
 #include "CityNames.h"
+#include "Pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,12 +190,12 @@ void layoutLandscape(LayoutState &s)
         city.features.push_back(fountain);
         Feature arms;
         arms.type = FeatureType::Picture;
-        arms.index = 0; // the town's arms (BMP)
+        arms.picture = mapPicture(0, arms.pictureFormat); // the town's arms (BMP)
         arms.points = {c + Vec{-32, -12}, c + Vec{-16, -12}, c + Vec{-16, 6}, c + Vec{-32, 6}};
         city.features.push_back(arms);
         Feature photo;
         photo.type = FeatureType::Picture;
-        photo.index = 1; // a photograph of the theatre (JPEG)
+        photo.picture = mapPicture(1, photo.pictureFormat); // a photograph of the theatre (JPEG)
         photo.points = {c + Vec{18, -10}, c + Vec{42, -10}, c + Vec{42, 8}, c + Vec{18, 8}};
         city.features.push_back(photo);
         addLandmark(city, c + Vec{0, 22}, kIconStar, QStringLiteral("Вечный огонь"));

@@ -1,7 +1,7 @@
 #pragma once
 // The steps of the city layout and the state they share (internal to the generator).
 
-#include "CityModel.h"
+#include "CityLayout.h"
 #include "Random.h"
 
 namespace democity {

@@ -2,7 +2,7 @@
 // city to another (preferring the avenues), and stops stand on every other block side they pass,
 // named after a public building nearby or the cross street.
 
-#include "CityModel.h"
+#include "CityLayout.h"
 #include "Random.h"
 
 #include <QHash>

@@ -3,7 +3,8 @@
 // password written into OUT_DIR/gradnik.ini), OUT_DIR/Default.lib and OUT_DIR/Znaki.lib. The
 // same size and seed give the same city: the same map bytes, the same firms, the same offers.
 
-#include "CityModel.h"
+#include "CityFolder.h"
+#include "CityLayout.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,8 +34,5 @@ bool buildDemoCity(const QString &outDir, const DemoCityOptions &options, DemoCi
 // The map of the city as Data.adt.DATA stores it (raw deflate of the version-14 stream), without
 // building anything else.
 QByteArray demoCityMapBlob(const DemoCityOptions &options);
-
-// The settings key of the database password in gradnik.ini (the data module reads it there).
-extern const char *const kPasswordKey;
 
 } // namespace democity

@@ -417,43 +417,6 @@ QByteArray mapPicture(int index, int &format)
     return encodeImage(image, "JPEG", 85);
 }
 
-QImage znakIcon(int which)
-{
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    static const QColor colours[] = {QColor(128, 128, 128), QColor(220, 50, 40), QColor(40, 110, 200)};
-    const QColor c = colours[std::clamp(which, 0, 2)];
-    QPainterPath pin;
-    pin.moveTo(16, 30.5);
-    pin.cubicTo(14, 24.5, 6, 19.5, 6, 12);
-    pin.arcTo(QRectF(6, 2, 20, 20), 180, -180);
-    pin.cubicTo(26, 19.5, 18, 24.5, 16, 30.5);
-    QLinearGradient fill(0, 2, 0, 30);
-    fill.setColorAt(0, c.lighter(140));
-    fill.setColorAt(1, c.darker(115));
-    p.setPen(QPen(c.darker(170), 1));
-    p.setBrush(fill);
-    p.drawPath(pin);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    if (which == 0) {
-        // Visited: a tick.
-        p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{QPointF(11, 12), QPointF(15, 16), QPointF(21, 8)});
-    } else if (which == 1) {
-        p.drawEllipse(QPointF(16, 12), 4.5, 4.5);
-    } else {
-        // A house.
-        QPolygonF house;
-        house << QPointF(10, 13) << QPointF(16, 7) << QPointF(22, 13) << QPointF(20.5, 13) << QPointF(20.5, 18)
-              << QPointF(11.5, 18) << QPointF(11.5, 13);
-        p.drawPolygon(house);
-    }
-    return image;
-}
-
 QImage mapLogoIcon(const BannerText &text)
 {
     QImage image(32, 32, QImage::Format_RGB32);

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of the demo city, drawn by the generator: advertising banners for every place
 // (GIF, some animated, JPEG and BMP), firm logos, photos of houses and flats, the pictures placed
-// on the map, and the icons of the "ZNAK" library.
+// on the map.
 
 #include "Random.h"
 
@@ -45,10 +45,6 @@ QByteArray flatPhoto(Random &rnd, PictureFormat format = PictureFormat::Jpeg);
 // Pictures placed on the map: 0 the town's arms (BMP, white is see-through), 1 a photograph of
 // the theatre (JPEG). `format` is the map's picture format byte (0 BMP, 1 JPEG).
 QByteArray mapPicture(int index, int &format);
-
-// The icons of the "ZNAK" library: "0" visited marker, "1" firm marker, "2" real-estate marker;
-// 32 x 32 with alpha.
-QImage znakIcon(int which);
 
 // A 32 x 32 firm logo for the map on a magenta background (magenta is see-through there).
 QImage mapLogoIcon(const BannerText &text);

@@ -3,7 +3,7 @@
 // and photos of houses and flats. Every value of every list and every district occurs.
 
 #include "CityNames.h"
-#include "Directory.h"
+#include "DemoDirectory.h"
 #include "Pictures.h"
 
 #include <algorithm>

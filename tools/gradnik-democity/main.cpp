@@ -1,8 +1,10 @@
 // gradnik-democity: builds the demo city data set.
 //
 //   gradnik-democity OUT_DIR [--size small|default|large] [--seed N]
+//   gradnik-democity --osm FILE.osm.pbf [--size small|default|large] [--seed N]
 
 #include "DemoCity.h"
+#include "DemoCityOsm.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -11,7 +13,9 @@
 namespace {
 
 const char *const kUsage = "Использование: gradnik-democity ПАПКА [--size small|default|large] [--seed N]\n"
-                           "  строит демонстрационный город: ПАПКА/base/data.dat, ПАПКА/gradnik.ini, ПАПКА/Default.lib, ПАПКА/Znaki.lib\n";
+                           "  строит демонстрационный город: ПАПКА/base/data.dat, ПАПКА/gradnik.ini, ПАПКА/Default.lib, ПАПКА/Znaki.lib\n"
+                           "       gradnik-democity --osm ФАЙЛ.osm.pbf [--size small|default|large] [--seed N]\n"
+                           "  записывает демонстрационный город как выгрузку OpenStreetMap\n";
 
 int usage(const QString &message)
 {
@@ -29,7 +33,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments().mid(1);
     democity::DemoCityOptions options;
-    QString outDir;
+    QString outDir, osmFile;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -43,6 +47,10 @@ int main(int argc, char **argv)
             if (!ok)
                 return usage(QStringLiteral("ключ --seed требует неотрицательного целого числа"));
             ++i;
+        } else if (arg == QLatin1String("--osm")) {
+            if (!hasValue)
+                return usage(QStringLiteral("ключ --osm требует имени файла"));
+            osmFile = args[++i];
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             QTextStream(stdout) << QString::fromUtf8(kUsage);
             return 0;
@@ -53,6 +61,22 @@ int main(int argc, char **argv)
         } else {
             return usage(QStringLiteral("лишний аргумент \"%1\"").arg(arg));
         }
+    }
+    if (!osmFile.isEmpty()) {
+        if (!outDir.isEmpty())
+            return usage(QStringLiteral("с ключом --osm папка не нужна"));
+        democity::City city;
+        democity::layoutCity(city, options.size, options.seed);
+        democity::layoutTransport(city);
+        democity::OsmWriteReport report;
+        QString error;
+        if (!democity::writeCityOsm(city, osmFile, &report, &error)) {
+            QTextStream(stderr) << "gradnik-democity: " << error << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "Город " << democity::citySizeName(options.size) << " (seed " << options.seed << ") в " << osmFile << ": "
+                            << report.nodes << " точек, " << report.ways << " линий, " << report.relations << " отношений\n";
+        return 0;
     }
     if (outDir.isEmpty())
         return usage(QStringLiteral("не указана папка"));

@@ -1,9 +1,8 @@
 #include "MapBuilder.h"
 
-#include "CityNames.h"
 #include "MapObjects.h"
 #include "MapStreamWriter.h"
-#include "Pictures.h"
+#include "Random.h"
 #include "XemDictionary.h"
 #include "XemIcon.h"
 
@@ -83,7 +82,7 @@ struct Style {
 class Builder
 {
 public:
-    explicit Builder(City &city) : m_city(city) {}
+    explicit Builder(City &city) : m_city(city), m_nextId(std::max<int32_t>(1, city.firstObjectId)) {}
     ~Builder()
     {
         for (TXemMapObjectMem *rec : m_objects)
@@ -125,11 +124,11 @@ private:
         rec.CentreY = minY + (maxY - minY) / 2;
     }
 
-    void setAddress(TXemMapObjectMem &rec, int street, const QString &house, int street1, const QString &house1)
+    void setAddress(TXemMapObjectMem &rec, int street, const QString &house, int street1, const QString &house1, int town = 0)
     {
         TXemMapAddress a;
         std::memset(&a, 0, sizeof(a));
-        a.TownId = 0;
+        a.TownId = int16_t(town);
         a.StreetId = street >= 0 ? m_city.streets[size_t(street)].id : int16_t(-1);
         a.House.setText(house);
         a.Street1Id = street1 >= 0 ? m_city.streets[size_t(street1)].id : int16_t(-1);
@@ -191,8 +190,12 @@ private:
 
     void addDistricts();
     void addGrounds();
+    void addAreas();
     void addWater();
     void addStreets();
+    void addRoads();
+    void addLines();
+    void addRoadLabels();
     void addRailways();
     void addBuildings();
     void addTrees();
@@ -205,7 +208,7 @@ private:
 
     City &m_city;
     TXemMapList m_objects;
-    int32_t m_nextId = 1;
+    int32_t m_nextId;
     int m_records = 0;
     std::set<int> m_categories;
 };
@@ -215,6 +218,8 @@ void Builder::addDistricts()
     static const int tints[] = {tcolor(245, 241, 232), tcolor(241, 244, 234), tcolor(246, 238, 233),
                                 tcolor(238, 241, 245), tcolor(243, 240, 246), tcolor(246, 243, 228)};
     for (size_t k = 0; k < m_city.districts.size(); ++k) {
+        if (m_city.districts[k].outline.size() < 3)
+            continue;
         Style s;
         s.pen = tcolor(178, 160, 198);
         s.penStyle = psDash;
@@ -303,7 +308,8 @@ std::vector<Vec> Builder::bezierRing(const Polygon &outline, size_t every) const
 void Builder::addWater()
 {
     const Style water{kWaterEdge, psSolid, 2.0f, 0, kWater, bsSolid, 255};
-    shape(cBezierFill, mapcat::Water, layer::Water, water, bezierRing(m_city.river, 3));
+    if (m_city.river.size() >= 9)
+        shape(cBezierFill, mapcat::Water, layer::Water, water, bezierRing(m_city.river, 3));
     for (const Feature &f : m_city.features) {
         switch (f.type) {
         case FeatureType::Lake:
@@ -372,6 +378,236 @@ void Builder::addStreets()
         overview.brushStyle = bsClear;
         for (const StreetPart &part : st.parts)
             shape(cLine, mapcat::RoadOverview, layer::Street, overview, part.points);
+    }
+}
+
+void Builder::addAreas()
+{
+    for (const Area &a : m_city.areas) {
+        int category = mapcat::Park, level = layer::Park, fill = kPark, edge = kParkEdge;
+        switch (a.kind) {
+        case AreaKind::Water:
+            category = mapcat::Water, level = layer::Water, fill = kWater, edge = kWaterEdge;
+            break;
+        case AreaKind::Park:
+            break;
+        case AreaKind::Forest:
+            level = layer::Forest, fill = kForest, edge = kForestEdge;
+            break;
+        case AreaKind::Grass:
+            fill = tcolor(214, 234, 190), edge = tcolor(190, 216, 166);
+            break;
+        case AreaKind::Cemetery:
+            fill = tcolor(206, 222, 198), edge = tcolor(176, 196, 168);
+            break;
+        case AreaKind::Pitch:
+            level = layer::Ground, fill = tcolor(140, 196, 112), edge = tcolor(255, 255, 255);
+            break;
+        case AreaKind::Farmland:
+            category = mapcat::Quarter, level = layer::Forest, fill = tcolor(238, 240, 214), edge = fill;
+            break;
+        case AreaKind::Residential:
+            category = mapcat::Quarter, level = layer::Quarter, fill = tcolor(236, 233, 225), edge = fill;
+            break;
+        case AreaKind::Commercial:
+            category = mapcat::Quarter, level = layer::Quarter, fill = tcolor(240, 228, 226), edge = fill;
+            break;
+        case AreaKind::Industrial:
+            category = mapcat::Quarter, level = layer::Quarter, fill = tcolor(229, 225, 232), edge = fill;
+            break;
+        case AreaKind::Railway:
+            category = mapcat::Quarter, level = layer::Quarter, fill = tcolor(226, 222, 218), edge = fill;
+            break;
+        case AreaKind::Square:
+            category = mapcat::Quarter, level = layer::Park, fill = tcolor(228, 223, 216), edge = tcolor(200, 194, 186);
+            break;
+        }
+        for (const AreaShape &shapeOf : a.shapes) {
+            if (shapeOf.outer.size() < 3)
+                continue;
+            // The cut that joins a hole to its ring would show in an outline: rings with holes
+            // are drawn without one.
+            const bool holes = !shapeOf.holes.empty();
+            const Style s{edge, holes || edge == fill ? psClear : psSolid, holes ? 0.0f : 1.0f, 0, fill, bsSolid, 255};
+            shape(cPolygon, category, level, s, keyholeRing(shapeOf));
+        }
+    }
+}
+
+namespace {
+
+struct RoadStyle {
+    int category = mapcat::MinorStreet;
+    int inner = tcolor(255, 255, 255), casing = tcolor(198, 192, 182);
+    bool overview = false;  // drawn once more as a thin line of the whole-city view
+    bool single = false;    // one thin line without a casing
+    uint8_t penStyle = psSolid;
+};
+
+RoadStyle roadStyle(RoadClass cls)
+{
+    RoadStyle r;
+    switch (cls) {
+    case RoadClass::Motorway:
+    case RoadClass::Trunk:
+        r.category = mapcat::Street, r.inner = tcolor(250, 196, 140), r.casing = tcolor(196, 132, 78), r.overview = true;
+        break;
+    case RoadClass::Primary:
+        r.category = mapcat::Street, r.inner = tcolor(255, 230, 176), r.casing = tcolor(204, 168, 108), r.overview = true;
+        break;
+    case RoadClass::Secondary:
+        r.category = mapcat::Street, r.inner = tcolor(255, 242, 196), r.casing = tcolor(212, 188, 128), r.overview = true;
+        break;
+    case RoadClass::Tertiary:
+    case RoadClass::Residential:
+    case RoadClass::Service:
+        break;
+    case RoadClass::Pedestrian:
+        r.inner = tcolor(242, 238, 230), r.casing = tcolor(206, 198, 188);
+        break;
+    case RoadClass::Footway:
+        r.category = mapcat::Footway, r.inner = tcolor(214, 150, 120), r.single = true, r.penStyle = psDash;
+        break;
+    case RoadClass::Track:
+        r.category = mapcat::Footway, r.inner = tcolor(176, 140, 90), r.single = true, r.penStyle = psDash;
+        break;
+    }
+    return r;
+}
+
+} // namespace
+
+void Builder::addRoads()
+{
+    // Tunnels first, then the roads on the ground, then bridges, each in order of importance
+    // from the least, so that a main road crosses over a lane.
+    std::vector<size_t> order(m_city.roads.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const Road &ra = m_city.roads[a], &rb = m_city.roads[b];
+        if (ra.level != rb.level)
+            return ra.level < rb.level;
+        return int(ra.cls) > int(rb.cls);
+    });
+    const double overviewWidth = 2.0 * 100.0 / wholeCityScale(m_city);
+    for (size_t i : order) {
+        const Road &road = m_city.roads[i];
+        if (road.points.size() < 2)
+            continue;
+        const RoadStyle rs = roadStyle(road.cls);
+        Style s;
+        s.pen = rs.inner;
+        s.penStyle = rs.penStyle;
+        s.brush = rs.casing;
+        s.brushStyle = bsSolid;
+        s.width = float(rs.single ? std::max(1.5, road.width) : std::max(1.0, road.width - 3));
+        s.flags = rs.single ? 0 : kTwoPass;
+        if (road.level < 0)
+            s.alpha = 110; // a tunnel shows faintly under the ground
+        const int level = road.level > 0 ? layer::Railway : road.level < 0 ? layer::Street - 1 : layer::Street;
+        TXemMapObjectMem *rec = shape(cLine, rs.category, level, s, road.points);
+        if (road.street >= 0)
+            setAddress(*rec, road.street, QString(), -1, QString());
+        if (rs.overview && road.level >= 0) {
+            Style o;
+            o.pen = road.cls == RoadClass::Secondary ? tcolor(226, 160, 84) : tcolor(214, 128, 52);
+            o.width = float(overviewWidth);
+            o.brushStyle = bsClear;
+            shape(cLine, mapcat::RoadOverview, layer::Street, o, road.points);
+        }
+        if (road.oneway) {
+            // Arrows along the way, in its direction, every 120 m.
+            const double len = polylineLength(road.points);
+            const Style arrow{tcolor(120, 120, 160), psSolid, 0.8f, 0, 0, bsClear, 255};
+            for (double t = std::min(40.0, len / 2); t + 3 < len; t += 120) {
+                const Vec a = pointAlong(road.points, t - 3), b = pointAlong(road.points, t + 3);
+                const Vec d = normalized(b - a), n = rightOf(d);
+                shape(cLine, mapcat::OneWay, layer::Street, arrow, {a, b, b - d * 2 + n * 1.5, b, b - d * 2 - n * 1.5});
+            }
+        }
+    }
+}
+
+void Builder::addLines()
+{
+    for (const LineFeature &l : m_city.lines) {
+        if (l.points.size() < 2)
+            continue;
+        Style s;
+        int category = mapcat::Railway, level = layer::Railway;
+        switch (l.kind) {
+        case LineKind::River:
+            s = Style{kWater, psSolid, 12.0f, 0, kWater, bsClear, 255};
+            category = mapcat::Water, level = layer::Water;
+            break;
+        case LineKind::Stream:
+            s = Style{kWaterEdge, psSolid, 3.0f, 0, kWater, bsClear, 255};
+            category = mapcat::Water, level = layer::Water;
+            break;
+        case LineKind::Railway:
+            s = Style{tcolor(110, 110, 110), psSolid, 4.0f, 0, tcolor(255, 255, 255), bsClear, 255};
+            break;
+        case LineKind::Tram:
+            s = Style{tcolor(150, 110, 130), psSolid, 1.5f, 0, tcolor(255, 255, 255), bsClear, 255};
+            break;
+        case LineKind::Subway:
+            s = Style{tcolor(120, 120, 190), psDash, 2.5f, 0, tcolor(255, 255, 255), bsClear, 160};
+            break;
+        case LineKind::Path:
+            s = Style{kPath, psSolid, 3.0f, 0, kPath, bsClear, 255};
+            category = mapcat::Footway, level = layer::Ground;
+            break;
+        case LineKind::Boundary:
+            s = Style{tcolor(178, 160, 198), psDash, 3.0f, 0, 0, bsClear, 255};
+            category = mapcat::District, level = layer::District;
+            break;
+        }
+        if (l.level > 0 && level == layer::Railway)
+            level = layer::Building + 1;
+        else if (l.level < 0)
+            s.alpha = std::min<uint8_t>(s.alpha, 110);
+        shape(cLine, category, level, s, l.points);
+    }
+}
+
+void Builder::addRoadLabels()
+{
+    // Street names along the roads: one in the middle of a road shorter than the spacing, every
+    // spacing along longer ones, never nearer than half the spacing to another label of the
+    // same street, and only where the road runs straight enough under the text.
+    constexpr double spacing = 400;
+    std::vector<std::vector<Vec>> placed(m_city.streets.size());
+    for (const Road &road : m_city.roads) {
+        if (road.street < 0 || road.points.size() < 2 || size_t(road.street) >= m_city.streets.size() || road.level < 0)
+            continue;
+        const Street &st = m_city.streets[size_t(road.street)];
+        const double size = road.cls <= RoadClass::Secondary ? 11 : road.cls <= RoadClass::Residential ? 8.5 : 6.5;
+        const double w = textWidth(st.label, size);
+        const double len = polylineLength(road.points);
+        if (len < w + 8)
+            continue;
+        std::vector<double> at;
+        if (len < spacing)
+            at.push_back(len / 2);
+        else
+            for (double t = spacing * 0.45; t + w / 2 < len; t += spacing)
+                at.push_back(t);
+        for (double t : at) {
+            if (t - w / 2 < 0 || t + w / 2 > len)
+                continue;
+            const Vec a = pointAlong(road.points, t - w / 2), b = pointAlong(road.points, t + w / 2);
+            if (length(b - a) < w * 0.95)
+                continue; // the road bends under the text
+            const Vec c = (a + b) * 0.5;
+            bool near = false;
+            for (const Vec &p : placed[size_t(road.street)])
+                near = near || length(p - c) < spacing * 0.5;
+            if (near)
+                continue;
+            placed[size_t(road.street)].push_back(c);
+            label(st.label, mapcat::StreetName, layer::StreetLabel, c, readableAngle(b - a), size, 0, kLabel);
+        }
     }
 }
 
@@ -452,9 +688,11 @@ void Builder::addBuildings()
             m_objects.push_back(rec);
         }
         rec->HeightObject = float(b.height);
+        if (b.objectId > 0)
+            rec->ID = b.objectId; // chosen by the importer, kept across imports
         b.objectId = rec->ID;
         if (b.front.street >= 0 && !b.house.isEmpty())
-            setAddress(*rec, b.front.street, b.house, b.corner.street, b.house1);
+            setAddress(*rec, b.front.street, b.house, b.corner.street, b.house1, b.town);
     }
 }
 
@@ -520,8 +758,8 @@ void Builder::addPictures()
     for (const Feature &f : m_city.features) {
         if (f.type != FeatureType::Picture || f.points.size() != 4)
             continue;
-        int format = 0;
-        const QByteArray bytes = mapPicture(f.index, format);
+        const int format = f.pictureFormat;
+        const QByteArray &bytes = f.picture;
         TXemMapObjectMem *rec = record(cBitmap, mapcat::Landmark, layer::Picture, Style{});
         auto *bmp = static_cast<TXemMapBitmap *>(xem::allocBlock(sizeof(TXemMapBitmap)));
         for (int k = 0; k < 4; ++k)
@@ -587,11 +825,11 @@ void Builder::addLabels()
     }
     // District names, large and pale.
     for (const District &d : m_city.districts)
-        label(QStringLiteral("%1 РАЙОН").arg(d.name.toUpper()), mapcat::DistrictName, layer::DistrictLabel, d.labelAt, 0,
+        label(d.label.isEmpty() ? QStringLiteral("%1 РАЙОН").arg(d.name.toUpper()) : d.label, mapcat::DistrictName, layer::DistrictLabel, d.labelAt, 0,
               districtLabelSize(m_city), 0, tcolor(150, 128, 176), 190);
     // The river's name along its course, the names of lakes, brooks, parks and the square.
     const double w = m_city.maxX - m_city.minX;
-    const int riverLabels = small ? 1 : 3;
+    const int riverLabels = m_city.river.size() < 9 ? 0 : small ? 1 : 3;
     for (int k = 0; k < riverLabels; ++k) {
         const double x = m_city.minX + w * (k + 0.5) / riverLabels;
         double best = 1e300;
@@ -629,15 +867,37 @@ void Builder::addLabels()
     }
     for (const Stop &stop : m_city.stops)
         label(stop.name.trimmed(), mapcat::StopName, layer::StopLabel, stop.at + Vec{0, -9}, 0, 4.5, 0, tcolor(40, 82, 150));
+    addRoadLabels();
+    for (const Area &a : m_city.areas) {
+        if (a.name.isEmpty() || a.shapes.empty())
+            continue;
+        const bool water = a.kind == AreaKind::Water;
+        label(a.name, mapcat::PlaceName, layer::PlaceLabel, polygonCentre(a.shapes.front().outer), 0, water ? 14 : 7.5, water ? 1 : 0,
+              water ? tcolor(58, 110, 165) : tcolor(52, 110, 52));
+    }
+    for (const LineFeature &l : m_city.lines) {
+        if (l.name.isEmpty() || l.points.size() < 2 || (l.kind != LineKind::River && l.kind != LineKind::Stream))
+            continue;
+        const double len = polylineLength(l.points);
+        const Vec a = pointAlong(l.points, len * 0.45), b = pointAlong(l.points, len * 0.55);
+        label(l.name, mapcat::PlaceName, layer::PlaceLabel, (a + b) * 0.5, readableAngle(b - a), l.kind == LineKind::River ? 16 : 8, 1,
+              tcolor(58, 110, 165));
+    }
+    for (const PlaceLabel &p : m_city.places)
+        label(p.name, mapcat::PlaceName, layer::PlaceLabel, p.at, 0, p.kind == PlaceKind::Town ? 40 : p.kind == PlaceKind::Village ? 22 : 12, 1,
+              tcolor(70, 70, 70));
 }
 
 QByteArray Builder::build(MapStats *stats)
 {
     addDistricts();
     addGrounds();
+    addAreas();
     addWater();
     addStreets();
+    addRoads();
     addRailways();
+    addLines();
     addBuildings();
     addTrees();
     addStops();
@@ -650,15 +910,17 @@ QByteArray Builder::build(MapStats *stats)
     for (const Street &st : m_city.streets)
         streets.add(XemDictionary::normalize(st.name), st.id);
     towns.add(XemDictionary::normalize(m_city.name), 0);
+    for (size_t k = 0; k < m_city.towns.size(); ++k)
+        towns.add(XemDictionary::normalize(m_city.towns[k]), int16_t(k + 1));
 
     TKartoidHeader h;
     std::memset(&h, 0, sizeof(h));
-    h.HeaderText.setText(QStringLiteral("Gradnik demo city"));
+    h.HeaderText.setText(m_city.headerText);
     h.Version = MapStreamWriter::kVersion;
     h.NameMap.setText(m_city.name);
     h.CreatedBy.setText(QStringLiteral("Издательство «Градник»"));
     h.Mashtab = 1000;
-    h.Date = double(QDate(1899, 12, 30).daysTo(QDate(2025, 6, 1)));
+    h.Date = double(QDate(1899, 12, 30).daysTo(m_city.published));
     h.ObjectCount = int32_t(m_objects.size());
     h.NextId = m_nextId;
     h.Scale = 12;
@@ -668,7 +930,7 @@ QByteArray Builder::build(MapStats *stats)
     h.StreetCount = streets.count();
     h.NextStreetId = int32_t(m_city.streets.size());
     h.TownCount = towns.count();
-    h.NextTownId = 1;
+    h.NextTownId = int32_t(1 + m_city.towns.size());
 
     if (stats) {
         stats->objects = int(m_objects.size());
@@ -700,7 +962,7 @@ std::vector<MapCategoryInfo> mapCategories(const City &city)
     const double houses = whole * 2.5; // small private houses
     const double trees = std::max(30.0, whole * 4.0);
     const double districtNames = whole * 5.0;
-    return {
+    std::vector<MapCategoryInfo> list = {
         {mapcat::Street, "Проспекты и магистрали", 0, 0, true, true, tcolor(255, 242, 196), tcolor(212, 188, 128), 0},
         {mapcat::District, "Районы города", 0, 0, true, false, tcolor(245, 241, 232), tcolor(178, 160, 198), -30},
         {mapcat::MinorStreet, "Улицы и переулки", streets, 0, true, true, tcolor(255, 255, 255), tcolor(198, 192, 182), 0},
@@ -728,6 +990,20 @@ std::vector<MapCategoryInfo> mapCategories(const City &city)
         {mapcat::Education, "Образование", 0, 0, true, true, tcolor(228, 208, 166), tcolor(164, 150, 120), 2},
         {mapcat::Culture, "Культура и спорт", 0, 0, true, true, tcolor(228, 208, 166), tcolor(164, 150, 120), 2},
     };
+    // Categories only a real city's roads have.
+    bool paths = false, oneWay = false;
+    for (const Road &r : city.roads) {
+        paths = paths || r.cls == RoadClass::Footway || r.cls == RoadClass::Track;
+        oneWay = oneWay || r.oneway;
+    }
+    for (const LineFeature &l : city.lines)
+        paths = paths || l.kind == LineKind::Path;
+    if (paths)
+        list.push_back({mapcat::Footway, "Пешеходные дорожки", houses, 0, true, false, tcolor(214, 150, 120), 0, 0});
+    if (oneWay)
+        list.push_back({mapcat::OneWay, "Одностороннее движение", names, 0, true, false, tcolor(120, 120, 160), 0, 0});
+    std::sort(list.begin(), list.end(), [](const MapCategoryInfo &a, const MapCategoryInfo &b) { return a.id < b.id; });
+    return list;
 }
 
 int buildingCategory(const Building &b)

@@ -1,12 +1,16 @@
 #pragma once
-// The demo city as the generator builds it before anything is written: the street grid with its
-// streets, blocks, districts, corridors (river, railway, diagonal avenues), buildings with their
-// addresses, landscape features, and the public transport laid over the streets.
+// A city as it is known before anything is written: streets with their names, buildings with
+// their addresses and heights, districts, water, green and other ground, railways, public
+// transport. The demo-city generator lays a synthetic city out into it (street grid, blocks,
+// corridors, landscape features); the OpenStreetMap importer fills the general parts (roads,
+// areas with holes, line features, place names, the geographic reference).
 //
 // Units: world units = metres, X to the east, Y to the south (like the map), the city centred on
-// (0, 0). Everything here is plain data; CityLayout fills it, CityTransport adds stops and
-// routes, MapBuilder turns it into map objects.
+// (0, 0). Everything here is plain data; MapBuilder turns it into map objects, DatabaseWriter
+// into the publisher's tables.
 
+#include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <cmath>
@@ -34,11 +38,6 @@ struct SizeParams {
     int housePhotos = 0;    // houses with photos
     int flatPhotoOffers = 0; // offers with flat photos
 };
-
-SizeParams paramsFor(CitySize size);
-// "small", "default", "large" and back; false for an unknown word.
-bool parseCitySize(const QString &text, CitySize &size);
-QString citySizeName(CitySize size);
 
 struct Vec {
     double x = 0, y = 0;
@@ -95,8 +94,9 @@ struct Block {
 
 struct District {
     QString name;        // "Центральный"
-    Polygon outline;     // along the street centrelines
+    Polygon outline;     // along the street centrelines; empty for a district known by its name only
     Vec labelAt;
+    QString label;       // the text on the map; empty: "<NAME> РАЙОН"
     int mailBase = 0;    // postal index of its first office
     int phonePrefix = 0; // first digit of its phone numbers
 };
@@ -148,7 +148,9 @@ struct Building {
     int district = 0;
     Frontage front, corner;           // corner: the second street of a corner building
     QString house, house1;            // numbers on front.street and corner.street
-    int32_t objectId = 0;             // ID of its map object (set by the map builder)
+    int town = 0;                     // town of its address: 0 the city, k > 0 City::towns[k - 1]
+    int32_t objectId = 0;             // ID of its map object: set by the map builder, or kept when
+                                      // the importer chose it beforehand (non-zero)
 };
 
 enum class FeatureType : uint8_t {
@@ -174,6 +176,64 @@ struct Feature {
     std::vector<Vec> points;
     QString name; // names of parks, lakes (drawn as labels), note texts
     int index = 0;
+    QByteArray picture;    // a Picture's bytes
+    int pictureFormat = 0; // the map's picture format byte (0 BMP, 1 JPEG)
+};
+
+// ---- The general parts a real city is made of ------------------------------------------------
+
+// One piece of filled ground: its outer ring and the holes cut out of it (any orientation).
+struct AreaShape {
+    Polygon outer;
+    std::vector<Polygon> holes;
+};
+
+enum class AreaKind : uint8_t { Water, Park, Forest, Grass, Residential, Commercial, Industrial, Farmland, Cemetery, Square, Pitch, Railway };
+
+struct Area {
+    AreaKind kind = AreaKind::Park;
+    std::vector<AreaShape> shapes;
+    QString name; // drawn as a label in its middle when not empty
+};
+
+enum class LineKind : uint8_t { River, Stream, Railway, Tram, Subway, Path, Boundary };
+
+struct LineFeature {
+    LineKind kind = LineKind::River;
+    std::vector<Vec> points;
+    QString name;
+    int level = 0; // +1 on a bridge, -1 in a tunnel
+};
+
+// Roads by their importance, as a real city's road network classes them.
+enum class RoadClass : uint8_t { Motorway, Trunk, Primary, Secondary, Tertiary, Residential, Service, Pedestrian, Footway, Track };
+
+// One drawn road. A named road refers to its street, which carries the name, the dictionary entry
+// and the label.
+struct Road {
+    RoadClass cls = RoadClass::Residential;
+    std::vector<Vec> points;
+    int street = -1;   // index into City::streets, -1 for an unnamed road
+    double width = 10; // carriageway with its casing, metres
+    bool oneway = false;
+    int level = 0;     // +1 on a bridge, -1 in a tunnel
+};
+
+enum class PlaceKind : uint8_t { Town, Village, Locality };
+
+// A settlement's or locality's name shown on the map.
+struct PlaceLabel {
+    PlaceKind kind = PlaceKind::Town;
+    QString name;
+    Vec at;
+};
+
+// Where the model's plane lies on the Earth: the PROJ definition of the projection from
+// longitude/latitude (degrees, WGS 84) to metres, and its origin. The model's Y is the
+// projection's northing with the sign turned (the map's Y runs south).
+struct GeoReference {
+    QString projection; // empty: the city has no place on the Earth (the demo city)
+    double originLon = 0, originLat = 0;
 };
 
 enum class TransportType : uint8_t { Bus = 1, Trolleybus = 2, Tram = 3, Minibus = 4 };
@@ -199,6 +259,12 @@ struct City {
     SizeParams params;
     uint64_t seed = 1;
     QString name;       // the town ("Новоречинск")
+    std::vector<QString> towns; // further towns of the addresses (map town IDs 1, 2, ...)
+    QDate published = QDate(2025, 6, 1); // the publication date of the data
+    QString headerText = QStringLiteral("Gradnik demo city"); // the map stream's header text
+    GeoReference geo;
+    int32_t firstObjectId = 1; // the first map object ID the map builder hands out; the IDs below
+                               // it are those the importer gave its buildings beforehand
     QString riverName;  // "река Быстрая"
     int gridColumns = 0, gridRows = 0; // nodes per row = columns + 1
     std::vector<Vec> nodes;            // grid nodes, row by row
@@ -216,20 +282,18 @@ struct City {
     std::vector<std::vector<Vec>> railways; // main line(s)
     std::vector<Stop> stops;
     std::vector<Route> routes;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0; // extent of the grid
+    std::vector<Area> areas;
+    std::vector<LineFeature> lines;
+    std::vector<Road> roads;
+    std::vector<PlaceLabel> places;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0; // extent of the city
 
     Vec node(int i, int j) const { return nodes[size_t(j) * size_t(gridColumns + 1) + size_t(i)]; }
     int hStreet(int i, int j) const { return hSegment[size_t(j) * size_t(gridColumns) + size_t(i)]; }
     int vStreet(int i, int j) const { return vSegment[size_t(i) * size_t(gridRows) + size_t(j)]; }
 };
 
-// Lays out the city: grid, corridors, streets, blocks, districts, buildings with numbers,
-// landscape. Deterministic for (size, seed).
-void layoutCity(City &city, CitySize size, uint64_t seed);
-// Adds stops and routes along the streets.
-void layoutTransport(City &city);
-
-// ---- Geometry helpers shared by the layout steps --------------------------------------------
+// ---- Geometry helpers --------------------------------------------
 double distanceToSegment(Vec p, Vec a, Vec b, double *t = nullptr);
 double distanceToPolyline(Vec p, const std::vector<Vec> &line);
 bool pointInPolygon(Vec p, const Polygon &poly);
@@ -239,5 +303,11 @@ bool convexOverlap(const Polygon &a, const Polygon &b);
 bool lineIntersection(Vec p, Vec u, Vec q, Vec v, Vec &out);
 double polygonArea(const Polygon &poly); // signed; positive clockwise on the screen
 Vec polygonCentre(const Polygon &poly);   // middle of the point box
+// One ring that draws as the shape under the even-odd rule: every hole joined to the ring by a
+// cut of zero width from its nearest vertex ("keyhole"), closed like the outer ring.
+Polygon keyholeRing(const AreaShape &shape);
+// Length of a polyline and the point at `distance` along it (clamped to its ends).
+double polylineLength(const std::vector<Vec> &line);
+Vec pointAlong(const std::vector<Vec> &line, double distance);
 
 } // namespace democity

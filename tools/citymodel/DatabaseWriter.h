@@ -1,6 +1,7 @@
 #pragma once
-// Writes the publisher's database of the demo city: a new password-protected file with every
-// publisher table as the data module declares it, filled in one transaction.
+// Writes the publisher's database of a city: a new password-protected file with every publisher
+// table as the data module declares it, filled in one transaction. Tables the city has nothing
+// for stay empty.
 
 #include "CityModel.h"
 #include "Directory.h"
@@ -19,8 +20,5 @@ struct DatabaseContent {
 
 // Makes `fileName` (it must not exist) keyed with `password` and fills it. False with a message.
 bool writePublisherDatabase(const QString &fileName, const QString &password, const DatabaseContent &content, QString &error);
-
-// The publication date of the demo city's data.
-QDate publicationDate();
 
 } // namespace democity

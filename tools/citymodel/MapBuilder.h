@@ -1,7 +1,7 @@
 #pragma once
-// Turns the laid-out city into the map: one object record per district, quarter, street,
-// building, stop, route and landscape feature, with the labels along the streets, in a coherent
-// palette; writes the version-14 map stream. Object IDs are handed out here and written back
+// Turns the city model into the map: one object record per district, quarter, street or road,
+// building, stop, route, area and landscape feature, with the labels along the streets, in a
+// coherent palette; writes the version-14 map stream. Object IDs are handed out here and written back
 // into the city (buildings, stops, routes), so that the directory can refer to them.
 
 #include "CityModel.h"
@@ -18,6 +18,8 @@ constexpr int Street = 1; // avenues and highways
 constexpr int District = 2;
 constexpr int MinorStreet = 3; // streets and lanes
 constexpr int RoadOverview = 4; // the main roads as thin lines of the whole-city view
+constexpr int Footway = 5; // footpaths and tracks (a real city's)
+constexpr int OneWay = 6; // one-way arrows (a real city's)
 constexpr int Transport = 7;
 constexpr int Commerce = 8;
 constexpr int Industry = 9;

@@ -5,7 +5,7 @@
 // breaks and days off as such a directory lists them.
 
 #include "CityNames.h"
-#include "Directory.h"
+#include "DemoDirectory.h"
 
 #include <QHash>
 

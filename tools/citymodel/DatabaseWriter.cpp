@@ -15,14 +15,14 @@ namespace democity {
 
 namespace {
 
-QDateTime modified() { return QDateTime(publicationDate(), QTime(10, 0)); }
 
 // Inserts rows into one declared table through one prepared statement. Values are converted to
 // their stored form by the table layer's rules and always bound.
 class TableWriter
 {
 public:
-    TableWriter(TDatabase &db, const TTableDef &def) : m_db(db), m_def(def), m_values(def.Fields.size())
+    TableWriter(TDatabase &db, const TTableDef &def, const QDate &published)
+        : m_db(db), m_def(def), m_values(def.Fields.size()), m_modified(published, QTime(10, 0))
     {
         QStringList names, marks;
         for (const TFieldDef &f : def.Fields) {
@@ -55,7 +55,7 @@ public:
             const int f = field("DateModify");
             m_dateModify = f >= 0 && m_def.Fields[size_t(f)].Type == TFieldType::DateTime ? f : -2;
             if (m_dateModify >= 0)
-                tabletypes::toStorage(m_def.Fields[size_t(f)], modified(), m_dateStored);
+                tabletypes::toStorage(m_def.Fields[size_t(f)], m_modified, m_dateStored);
         }
         std::vector<QVariant> stored(m_values.size());
         for (size_t i = 0; i < m_values.size(); ++i)
@@ -84,6 +84,7 @@ private:
     std::vector<QVariant> m_values;
     QString m_sql;
     std::unique_ptr<tablesql::Statement> m_stmt;
+    QDateTime m_modified; // DateModify of every row
     int m_dateModify = -1; // field of DateModify; -2 when the table has none
     QVariant m_dateStored;
     QString m_error;
@@ -108,7 +109,7 @@ private:
             m_error = QStringLiteral("таблица %1 не объявлена в модуле данных").arg(QString::fromLatin1(name));
             return nullptr;
         }
-        auto w = std::make_unique<TableWriter>(m_db, *def);
+        auto w = std::make_unique<TableWriter>(m_db, *def, m_c.city->published);
         if (!w->ok()) {
             m_error = QStringLiteral("%1: %2").arg(QString::fromLatin1(name), QString::fromUtf8(sqlite3_errmsg(m_db.handle())));
             return nullptr;
@@ -143,8 +144,8 @@ bool Writer::project()
     const City &city = *m_c.city;
     w->set("DATA", m_c.mapBlob);
     w->set("NAMEPROJECT", QStringLiteral("Градник: %1").arg(city.name));
-    w->set("DATE_PUBLIC", publicationDate());
-    w->set("DATE_END", publicationDate().addYears(1));
+    w->set("DATE_PUBLIC", m_c.city->published);
+    w->set("DATE_END", m_c.city->published.addYears(1));
     w->set("PATHMAP", QString());
     // The settings window's preview: the city's eastern edge, where houses, streets and the
     // open ground (the map's background) show side by side.
@@ -164,8 +165,8 @@ bool Writer::project()
     w->set("MinScale", 2.0);
     w->set("MaxScale", 2500.0);
     w->set("Fly", true);
-    w->set("Month", publicationDate().month());
-    w->set("Year", publicationDate().year());
+    w->set("Month", m_c.city->published.month());
+    w->set("Year", m_c.city->published.year());
     w->set("AutoUpdate", false);
     w->set("Clues", true);
     w->set("Spravka", bytes(m_c.help));
@@ -182,6 +183,12 @@ bool Writer::dictionaries()
     town->set("NAME", city.name);
     if (!town->insert())
         return fail(*town);
+    for (size_t k = 0; k < city.towns.size(); ++k) {
+        town->set("ID", int(k + 2));
+        town->set("NAME", city.towns[k]);
+        if (!town->insert())
+            return fail(*town);
+    }
     auto street = table("Street.ADT");
     if (!street)
         return false;
@@ -194,7 +201,7 @@ bool Writer::dictionaries()
         street->set(id, streetTableId(city.streets[i]));
         street->set(name, city.streets[i].name);
         street->set(count, houses[i]);
-        street->set(rajon, city.streets[i].district + 1);
+        street->set(rajon, city.streets[i].district >= 0 ? QVariant(city.streets[i].district + 1) : QVariant());
         if (!street->insert())
             return fail(*street);
     }
@@ -448,7 +455,7 @@ bool Writer::realEstate()
     for (int k = 0; k < re.sdacha.size(); ++k) {
         sdacha->set("ID", k + 1);
         sdacha->set("Name", re.sdacha[k]);
-        sdacha->set("DateModify", publicationDate().toString(QStringLiteral("dd.MM.yyyy")));
+        sdacha->set("DateModify", m_c.city->published.toString(QStringLiteral("dd.MM.yyyy")));
         if (!sdacha->insert())
             return fail(*sdacha);
     }
@@ -528,8 +535,6 @@ bool Writer::run()
 }
 
 } // namespace
-
-QDate publicationDate() { return QDate(2025, 6, 1); }
 
 bool writePublisherDatabase(const QString &fileName, const QString &password, const DatabaseContent &content, QString &error)
 {

@@ -1,8 +1,8 @@
 #pragma once
-// The directory of the demo city as the generator builds it: the category tree, the firms with
-// their addresses on the map's buildings and their category links, the advertising with its
-// pictures and articles, the logos on the map, and the real-estate section. Plain data; the
-// database writer stores it.
+// The directory of a city: the category tree, the firms with their addresses on the map's
+// buildings and their category links, the advertising with its pictures and articles, the logos
+// on the map, facts about buildings, and the real-estate section. Plain data; the database
+// writer stores it. A city with no directory leaves it empty.
 
 #include "CityModel.h"
 #include "Random.h"
@@ -32,9 +32,6 @@ struct Category {
     QStringList patterns;   // firm names: %W word, %A adjective and noun, %C company, %S owner, %B bank
     bool leaf = true;
 };
-
-// The rubricator's tree, in tree order (every parent before its children).
-std::vector<Category> buildCategories();
 
 struct FirmAddress {
     int id = 0;
@@ -164,13 +161,6 @@ struct Directory {
     std::vector<int> articleAgencies;   // index into realEstate.agencies for the agencies' articles
     HelpDocument help;
 };
-
-// Firms, categories, facts about buildings.
-void buildDirectory(const City &city, Directory &dir);
-// Agencies, offers and their photos.
-void buildRealEstate(const City &city, Directory &dir);
-// Advertising rows with their pictures, logos on the map, the articles and the help to compile.
-void buildAdvertising(const City &city, Directory &dir);
 
 // Street.ADT ID of a street of the city.
 inline int streetTableId(const Street &street) { return street.id + 1; }
