@@ -200,7 +200,7 @@ TEST_F(HttpDownload, BoundsEndEveryMisbehavingServer)
         {"endless body", {{.endless = true}}, 200 * 1024, 0, "больше допустимого размера", false},
         {"declared body larger than the bound", {}, 1000, 0, "больше допустимого размера", false},
         {"undeclared body larger than the bound", {{.ignoreRange = true}}, 1000, 0, "больше допустимого размера", false},
-        {"drip", {{.dripMs = 5}}, -1, 300, "не уложилась в отведённые", true},
+        {"drip", {{.dripMs = 5}}, -1, 1500, "не уложилась в отведённые", true},
         {"drip and drop", std::vector<Fault>(50, {.cutAfter = 3, .dripMs = 1}), -1, 0, "после 10 попыток", true},
         {"cut and resumed for ever", std::vector<Fault>(20000, {.cutAfter = 100}), -1, 0, "после 10 попыток", true},
         {"bound beyond the free space", {}, qint64(1) << 60, 0, "Недостаточно места на диске", false},
