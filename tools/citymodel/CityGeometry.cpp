@@ -84,14 +84,8 @@ double polygonArea(const Polygon &poly)
 
 Vec polygonCentre(const Polygon &poly)
 {
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const Vec &v : poly) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
-    return {(minX + maxX) / 2, (minY + maxY) / 2};
+    const PointBox b = boxOf(poly);
+    return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2};
 }
 
 Polygon keyholeRing(const AreaShape &shape)

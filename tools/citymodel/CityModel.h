@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -302,6 +303,22 @@ bool convexOverlap(const Polygon &a, const Polygon &b);
 // Intersection of the lines p + s·u and q + t·v; false when they are parallel.
 bool lineIntersection(Vec p, Vec u, Vec q, Vec v, Vec &out);
 double polygonArea(const Polygon &poly); // signed; positive clockwise on the screen
+// The box of a run of points; an empty run gives the empty box (min above max).
+struct PointBox {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+};
+template <typename Points>
+PointBox boxOf(const Points &points)
+{
+    PointBox b;
+    for (const Vec &v : points) {
+        b.minX = std::min(b.minX, v.x);
+        b.maxX = std::max(b.maxX, v.x);
+        b.minY = std::min(b.minY, v.y);
+        b.maxY = std::max(b.maxY, v.y);
+    }
+    return b;
+}
 Vec polygonCentre(const Polygon &poly);   // middle of the point box
 // One ring that draws as the shape under the even-odd rule: every hole joined to the ring by a
 // cut of zero width from its nearest vertex ("keyhole"), closed like the outer ring.

@@ -32,14 +32,11 @@ struct Placed {
 
 void box(const Polygon &poly, double &minX, double &minY, double &maxX, double &maxY)
 {
-    minX = minY = 1e300;
-    maxX = maxY = -1e300;
-    for (const Vec &v : poly) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
+    const PointBox b = boxOf(poly);
+    minX = b.minX;
+    minY = b.minY;
+    maxX = b.maxX;
+    maxY = b.maxY;
 }
 
 Polygon grown(const Polygon &poly, double by)
@@ -449,13 +446,7 @@ void fillAvenueFronts(BlockFiller &f, const City &city, double r)
 {
     Random &rnd = f.rnd();
     const Block &blk = f.block();
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const Vec &v : blk.quad) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
+    const auto [minX, minY, maxX, maxY] = boxOf(blk.quad);
     for (size_t si = 0; si < city.streets.size(); ++si) {
         const Street &st = city.streets[si];
         if (st.grid)

@@ -222,14 +222,11 @@ void layoutGrid(LayoutState &s)
             city.nodes.push_back({x + wx, y + wy});
         }
     }
-    city.minX = city.minY = 1e300;
-    city.maxX = city.maxY = -1e300;
-    for (const Vec &v : city.nodes) {
-        city.minX = std::min(city.minX, v.x);
-        city.maxX = std::max(city.maxX, v.x);
-        city.minY = std::min(city.minY, v.y);
-        city.maxY = std::max(city.maxY, v.y);
-    }
+    const PointBox nodesBox = boxOf(city.nodes);
+    city.minX = nodesBox.minX;
+    city.minY = nodesBox.minY;
+    city.maxX = nodesBox.maxX;
+    city.maxY = nodesBox.maxY;
 }
 
 void layoutCorridors(LayoutState &s)
@@ -525,13 +522,7 @@ void layoutBlocks(LayoutState &s)
                 corner = offsetPoint[e];
             inset[size_t(e)] = corner;
         }
-        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-        for (const Vec &v : b.quad) {
-            minX = std::min(minX, v.x);
-            maxX = std::max(maxX, v.x);
-            minY = std::min(minY, v.y);
-            maxY = std::max(maxY, v.y);
-        }
+        const auto [minX, minY, maxX, maxY] = boxOf(b.quad);
         b.inset = inset;
         QPainterPath ground = pathOf(inset);
         const double insetArea = std::fabs(polygonArea(inset));

@@ -32,13 +32,7 @@ enum LandmarkIcon {
 
 Vec randomPointIn(Random &rnd, const Polygon &poly)
 {
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const Vec &v : poly) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
+    const auto [minX, minY, maxX, maxY] = boxOf(poly);
     for (int attempt = 0; attempt < 30; ++attempt) {
         const Vec p{rnd.range(minX, maxX), rnd.range(minY, maxY)};
         if (pointInPolygon(p, poly))
