@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cmath>
@@ -175,20 +176,28 @@ bool importOsm(const ImportOptions &options, ImportSummary *summary, QString *er
 
 QString summaryText(const ImportSummary &s)
 {
-    QString text;
-    QTextStream o(&text);
-    o << "Прочитано: " << s.counts.nodes << " точек, " << s.counts.ways << " линий, " << s.counts.relations << " отношений\n"
-      << "Записано: " << s.mapObjects << " объектов карты; " << s.buildings << " зданий (" << s.addresses << " с адресом), " << s.roads
-      << " дорог, " << s.streets << " улиц, " << s.towns << " населённых пунктов, " << s.districts << " районов, " << s.areas
-      << " площадных объектов, " << s.lines << " рек и железных дорог, " << s.places << " названий мест\n"
-      << "Для справочника и транспорта собрано: " << s.pois << " мест, " << s.routeRelations << " маршрутов\n"
-      << "Названий в транслитерации: " << s.transliterated << "\n"
-      << "Пропущено: " << s.counts.brokenAreas << " многоугольников с незамкнутыми контурами, " << s.counts.incompleteRelations
-      << " мультиполигонов с недостающими членами, " << s.counts.droppedWays << " линий без точек в выгрузке ("
-      << s.counts.missingNodeWays << " линий с недостающими точками), " << s.counts.outsideBox << " объектов вне рамки, "
-      << s.counts.damaged << " повреждённых объектов, " << s.addressesOffBuildings << " адресных точек вне зданий, "
-      << s.streetsOverLimit << " улиц сверх 32767, " << s.outsidePlane << " объектов дальше 60 км от центра\n";
-    return text;
+    // "what: count" pairs, so the words need no agreement with the numbers.
+    const auto line = [](const char *heading, std::initializer_list<std::pair<const char *, qint64>> items) {
+        QStringList parts;
+        for (const auto &[what, count] : items)
+            parts << QStringLiteral("%1: %2").arg(QString::fromUtf8(what)).arg(count);
+        return QString::fromUtf8(heading) + parts.join(QStringLiteral(", ")) + QLatin1Char('\n');
+    };
+    return line("Прочитано из выгрузки — ", {{"точек", s.counts.nodes}, {"линий", s.counts.ways}, {"отношений", s.counts.relations}})
+        + line("Записано на карту — ",
+               {{"объектов", s.mapObjects}, {"зданий", s.buildings}, {"из них с адресом", s.addresses}, {"дорог", s.roads},
+                {"улиц", s.streets}, {"населённых пунктов", s.towns}, {"районов", s.districts},
+                {"площадных объектов", s.areas}, {"рек и железных дорог", s.lines}, {"названий мест", s.places}})
+        + line("Для справочника и транспорта собрано — ", {{"мест", s.pois}, {"маршрутов", s.routeRelations}})
+        + line("", {{"Названий в транслитерации", s.transliterated}})
+        + line("Пропущено — ",
+               {{"многоугольников с незамкнутыми контурами", s.counts.brokenAreas},
+                {"мультиполигонов с недостающими членами", s.counts.incompleteRelations},
+                {"линий без точек в выгрузке", s.counts.droppedWays},
+                {"линий с недостающими точками", s.counts.missingNodeWays},
+                {"объектов вне рамки", s.counts.outsideBox}, {"повреждённых объектов", s.counts.damaged},
+                {"адресных точек вне зданий", s.addressesOffBuildings}, {"улиц сверх 32767", s.streetsOverLimit},
+                {"объектов дальше 60 км от центра", s.outsidePlane}});
 }
 
 } // namespace osmimport
