@@ -36,15 +36,17 @@ struct Imported {
     std::vector<OsmPoi> pois;
 };
 
-Imported import(const char *name, std::optional<GeoBox> box = std::nullopt)
+Imported importXml(const QByteArray &xml, std::optional<GeoBox> box = std::nullopt)
 {
     Imported r;
     QString error;
-    EXPECT_TRUE(readOsmXml(fixture(name), box, r.extract, &error)) << error.toStdString();
+    EXPECT_TRUE(readOsmXml(xml, box, r.extract, &error)) << error.toStdString();
     EXPECT_TRUE(buildCity(r.extract, QStringLiteral("Тест"), {}, r.city, r.stats, &error)) << error.toStdString();
     r.pois = r.extract.pois; // projected with the rest
     return r;
 }
+
+Imported import(const char *name, std::optional<GeoBox> box = std::nullopt) { return importXml(fixture(name), box); }
 
 int streetNamed(const democity::City &city, const QString &name)
 {
@@ -188,12 +190,8 @@ TEST(OsmPlane, RulerLengthIsTheGeodesicLengthWithinOnePercent)
                            "<node id=\"3\" lat=\"55.0000\" lon=\"37.0000\"/><node id=\"4\" lat=\"55.0001\" lon=\"37.0000\"/>"
                            "<way id=\"1\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" v=\"primary\"/></way>"
                            "<way id=\"2\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"highway\" v=\"service\"/></way></osm>";
-    OsmExtract e;
-    QString error;
-    ASSERT_TRUE(readOsmXml(xml, std::nullopt, e, &error));
-    democity::City city;
-    CityBuildStats stats;
-    ASSERT_TRUE(buildCity(e, QStringLiteral("Тест"), {}, city, stats, &error));
+    const Imported r = importXml(xml);
+    const democity::City &city = r.city;
     ASSERT_EQ(city.roads.size(), 2u);
     const auto &pts = city.roads.front().points;
     const double model = democity::length(pts[1] - pts[0]);
@@ -221,12 +219,9 @@ TEST(OsmPlane, ObjectsBeyondTheMapsReachAreLeftOutAndCounted)
                            "<way id=\"1\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" v=\"service\"/></way>"
                            "<way id=\"2\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"highway\" v=\"service\"/></way>"
                            "<way id=\"3\"><nd ref=\"5\"/><nd ref=\"6\"/><tag k=\"highway\" v=\"service\"/></way></osm>";
-    OsmExtract e;
-    QString error;
-    ASSERT_TRUE(readOsmXml(xml, std::nullopt, e, &error));
-    democity::City city;
-    CityBuildStats stats;
-    ASSERT_TRUE(buildCity(e, QStringLiteral("Тест"), {}, city, stats, &error));
+    const Imported r = importXml(xml);
+    const democity::City &city = r.city;
+    const CityBuildStats &stats = r.stats;
     ASSERT_EQ(city.roads.size(), 1u);
     EXPECT_NEAR(city.roads.front().points.front().x, 0, 1);
     EXPECT_EQ(stats.outsidePlane, 2);
